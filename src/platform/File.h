@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Whole-file reads and writes. Failures come back as a status with the errno
+// behind it; each caller turns them into its own messages.
+
+enum class ReadStatus {
+    Ok,
+    OpenFailed, // missing, not accessible, or not a regular file
+    WrongSize,  // the size differs from the one required
+    NoMemory,   // no buffer for the file's size
+    ReadFailed, // opened, but the read failed or ended early
+};
+
+struct FileReadResult {
+    ReadStatus status = ReadStatus::OpenFailed;
+    int error = 0;    // errno of the failure; 0 when the file ended early
+    std::string data; // the whole file; data.c_str() has a NUL behind it
+};
+
+// Opens the existing regular file `path`, takes its size and reads it in one
+// go. With `requiredSize`, a file of any other size gives WrongSize and is
+// not read.
+FileReadResult ReadWholeFile(const std::string& path,
+                             std::optional<std::size_t> requiredSize = std::nullopt);
+
+enum class WriteStatus {
+    Ok,
+    CreateFailed, // nothing could be created or opened: the old file is untouched
+    WriteFailed,  // writing, syncing or renaming failed
+};
+
+struct FileWriteResult {
+    WriteStatus status = WriteStatus::Ok;
+    int error = 0;
+};
+
+// Replaces the content of `path` with `data` so that a crash or a full disk
+// never leaves it truncated: the data goes to a new file in the same folder
+// (with the old file's permission bits), is synced, renamed over the old
+// file, and the folder is synced. A symbolic link is followed, so its target
+// is replaced and the link stays. Where the folder cannot take a new file, or
+// replacing would change the file's owner or break its hard links, the file
+// is truncated and written in place instead. No temporary file is left
+// behind on any failure.
+//
+// A write failure can be provoked in a child process with
+// setrlimit(RLIMIT_FSIZE) and SIGXFSZ ignored.
+FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view data);
+
+} // namespace korvane
