@@ -6,6 +6,10 @@
 
 namespace korvane {
 
+namespace detail {
+struct NamedMutexEntry;
+}
+
 // A named inter-process mutex shared by every copy of the program that the
 // same user runs. It is recursive for the owning thread across handles: two
 // NamedMutex objects of one name in one process do not block each other, so
@@ -40,9 +44,8 @@ public:
     const std::string& Name() const { return m_Name; }
 
 private:
-    struct Entry;
     std::string m_Name;
-    std::shared_ptr<Entry> m_Entry; // null when the lock file was refused
+    std::shared_ptr<detail::NamedMutexEntry> m_Entry; // null when the lock file was refused
     int m_Held = 0;                 // ownerships taken through this handle
 };
 

@@ -1,0 +1,238 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : m_Fd(fd) {}
+    ~UniqueFd() { Close(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return m_Fd; }
+    explicit operator bool() const { return m_Fd >= 0; }
+
+    // Closes now; false (with errno) when the close reports a late write error.
+    bool Close()
+    {
+        if (m_Fd < 0)
+            return true;
+        const int fd = m_Fd;
+        m_Fd = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int m_Fd;
+};
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+FileWriteResult Failure(WriteStatus status, int error)
+{
+    return {status, error};
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const auto parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Follows `path` while it is a symbolic link; a missing path stands for itself.
+bool ResolveLinks(std::string path, std::string& target)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = std::move(path);
+            return true;
+        }
+        std::error_code error;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) {
+            errno = error.value();
+            return false;
+        }
+        path = link.is_absolute() ? link.string() : (fs::path(DirectoryOf(path)) / link).string();
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::string path) : m_Path(std::move(path)) {}
+    ~TempFile()
+    {
+        if (!m_Path.empty())
+            unlink(m_Path.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    void Keep() { m_Path.clear(); }
+
+private:
+    std::string m_Path;
+};
+
+// Creates a new file beside `target` under a name no other writer uses.
+int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPath)
+{
+    static unsigned long counter = 0;
+    const fs::path path(target);
+    const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".tmp-")).string()
+                               + std::to_string(getpid()) + "-";
+    for (;;) {
+        tempPath = prefix + std::to_string(++counter);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+FileWriteResult WriteInPlace(const std::string& target, std::string_view data)
+{
+    UniqueFd fd(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!fd)
+        return Failure(WriteStatus::CreateFailed, errno);
+    if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !fd.Close())
+        return Failure(WriteStatus::WriteFailed, errno);
+    return {};
+}
+
+} // namespace
+
+FileReadResult ReadWholeFile(const std::string& path, std::optional<std::size_t> requiredSize)
+{
+    FileReadResult result;
+    // O_NONBLOCK keeps a FIFO in the path from hanging the open; it does not
+    // change reads of a regular file.
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd || fstat(fd.Get(), &st) != 0) {
+        result.error = errno;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return result;
+    }
+    posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (requiredSize && size != *requiredSize) {
+        result.status = ReadStatus::WrongSize;
+        return result;
+    }
+    try {
+        result.data.resize(size);
+    } catch (const std::bad_alloc&) {
+        result.status = ReadStatus::NoMemory;
+        return result;
+    } catch (const std::length_error&) {
+        result.status = ReadStatus::NoMemory;
+        return result;
+    }
+
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd.Get(), result.data.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            result.status = ReadStatus::ReadFailed;
+            result.error = got < 0 ? errno : 0;
+            result.data.clear();
+            return result;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view data)
+{
+    std::string target;
+    if (!ResolveLinks(path, target))
+        return Failure(WriteStatus::CreateFailed, errno);
+
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Failure(WriteStatus::CreateFailed, errno);
+    if (exists && !S_ISREG(old.st_mode))
+        return Failure(WriteStatus::CreateFailed, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    // A write-protected file stays protected, although its folder would let
+    // a rename replace it.
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Failure(WriteStatus::CreateFailed, errno);
+    // A rename would cut the other names of a hard-linked file loose.
+    if (exists && old.st_nlink > 1)
+        return WriteInPlace(target, data);
+
+    std::string tempPath;
+    UniqueFd fd(CreateTempBeside(target, exists ? (old.st_mode & 07777) : 0666, tempPath));
+    if (!fd) {
+        const int error = errno;
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return WriteInPlace(target, data);
+        return Failure(WriteStatus::CreateFailed, error);
+    }
+    TempFile temp(tempPath);
+
+    if (exists) {
+        // The umask may have dropped bits at creation; and the replacement
+        // must belong to whoever owned the old file, or the file is kept.
+        struct stat fresh {};
+        if (fchmod(fd.Get(), old.st_mode & 07777) != 0 || fstat(fd.Get(), &fresh) != 0)
+            return Failure(WriteStatus::CreateFailed, errno);
+        if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)
+            && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+            fd.Close();
+            return WriteInPlace(target, data);
+        }
+    }
+
+    if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !fd.Close()
+        || rename(temp.Path().c_str(), target.c_str()) != 0)
+        return Failure(WriteStatus::WriteFailed, errno);
+    temp.Keep();
+
+    // The rename itself is durable only once the folder is synced.
+    UniqueFd folder(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder || (fsync(folder.Get()) != 0 && errno != EINVAL))
+        return Failure(WriteStatus::WriteFailed, errno);
+    return {};
+}
+
+} // namespace korvane
