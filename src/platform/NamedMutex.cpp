@@ -17,15 +17,11 @@
 
 namespace korvane {
 
-// One per name and process, shared by every handle of that name: the lock
-// file and the ownership of the thread that holds it.
+// One per name and process, shared by every handle of that name: the
+// ownership of the thread that holds it and, while it is held, the locked
+// lock file.
 struct detail::NamedMutexEntry {
-    explicit NamedMutexEntry(int lockFd) : fd(lockFd) {}
-    ~NamedMutexEntry() { close(fd); }
-    NamedMutexEntry(const NamedMutexEntry&) = delete;
-    NamedMutexEntry& operator=(const NamedMutexEntry&) = delete;
-
-    int fd;
+    int fd = -1;
     int count = 0; // ownerships of `owner`, over all handles
     std::thread::id owner;
 };
@@ -141,11 +137,8 @@ NamedMutex::NamedMutex(const std::string& name) : m_Name(name)
     auto& slot = registry.entries[name];
     m_Entry = slot.lock();
     if (!m_Entry) {
-        const int fd = OpenLockFile(name);
-        if (fd >= 0) {
-            m_Entry = std::make_shared<Entry>(fd);
-            slot = m_Entry;
-        }
+        m_Entry = std::make_shared<Entry>();
+        slot = m_Entry;
     }
 }
 
@@ -168,8 +161,6 @@ NamedMutex::WaitResult NamedMutex::Wait()
 
 NamedMutex::WaitResult NamedMutex::Wait(milliseconds timeout)
 {
-    if (!m_Entry)
-        return WaitResult::Failed;
     const auto deadline = steady_clock::now() + timeout;
     const auto self = std::this_thread::get_id();
     Registry& registry = TheRegistry();
@@ -188,10 +179,16 @@ NamedMutex::WaitResult NamedMutex::Wait(milliseconds timeout)
     entry.owner = self;
     guard.unlock();
 
-    const WaitResult result = LockFile(entry.fd, deadline);
+    // The lock file is opened afresh for every first ownership, so the
+    // folder is checked each time and nothing is touched before a wait.
+    const int fd = OpenLockFile(m_Name);
+    const WaitResult result = fd < 0 ? WaitResult::Failed : LockFile(fd, deadline);
+    if (result != WaitResult::Acquired && fd >= 0)
+        close(fd);
 
     guard.lock();
     if (result == WaitResult::Acquired) {
+        entry.fd = fd;
         ++m_Held;
     } else {
         entry.count = 0;
@@ -212,7 +209,8 @@ bool NamedMutex::Release()
         return false;
     --m_Held;
     if (--entry.count == 0) {
-        flock(entry.fd, LOCK_UN);
+        close(entry.fd); // gives up the file lock
+        entry.fd = -1;
         entry.owner = {};
         registry.released.notify_all();
     }

@@ -19,13 +19,15 @@ struct NamedMutexEntry;
 //
 // Behind it is a lock file in a private per-user folder
 // ($XDG_RUNTIME_DIR/korvane, else /tmp/korvane-<uid>, mode 0700), held with
-// flock(). A folder or lock file that another user could have planted or
-// reached is refused: every wait then fails.
+// flock() from a wait that takes ownership to the release that ends it. A
+// folder or lock file that another user could have planted or reached is
+// refused: that wait fails.
 class NamedMutex {
 public:
     enum class WaitResult { Acquired, TimedOut, Failed };
 
-    // Creates or opens the mutex `name`, not owned.
+    // Creates or opens the mutex `name`, not owned. Touches no file: the
+    // lock file is opened by the wait.
     explicit NamedMutex(const std::string& name);
     // Releases what this handle still holds, then closes it.
     ~NamedMutex();
@@ -45,7 +47,7 @@ public:
 
 private:
     std::string m_Name;
-    std::shared_ptr<detail::NamedMutexEntry> m_Entry; // null when the lock file was refused
+    std::shared_ptr<detail::NamedMutexEntry> m_Entry;
     int m_Held = 0;                 // ownerships taken through this handle
 };
 
