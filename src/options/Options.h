@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/NamedMutex.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// A path field of data.opt: at most 259 bytes and the terminating zero.
+inline constexpr std::size_t kPathFieldSize = 260;
+inline constexpr std::size_t kOptionsRecordSize = 544;
+
+// True when `path` fits a path field with its terminating zero. Whoever sets
+// m_IniFile or m_SchFile refuses a path that does not fit (showing
+// kPathTooLongMessage) instead of cutting it.
+bool FitsPathField(std::string_view path);
+inline constexpr const char* kPathTooLongMessage = "path too long: a path may hold at most 259 bytes";
+
+// Window states as data.opt stores them.
+inline constexpr std::uint8_t kWindowNormal = 0;
+inline constexpr std::uint8_t kWindowMinimized = 1;
+inline constexpr std::uint8_t kWindowMaximized = 2;
+
+// What SaveOptions reads of the main window: its state and current bounds.
+struct WindowPlacement {
+    std::uint8_t state = kWindowNormal;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The program's own settings, kept in data.opt beside the executable.
+class TOptions {
+public:
+    // The defaults, with data.opt beside the executable. Loads nothing: the
+    // program entry calls LoadOptions once the application object exists.
+    TOptions();
+    // The defaults, with the options file at `optFile`.
+    explicit TOptions(std::string optFile);
+
+    // Takes every field but the mutex from a valid data.opt. A missing file
+    // leaves the fields as they are; any other failure is shown in the error
+    // box and leaves them as well.
+    void LoadOptions();
+
+    // Takes the window state, and the bounds when the state is normal, then
+    // replaces data.opt. Failures are shown in the error box.
+    void SaveOptions(const WindowPlacement& window);
+
+    const std::string& OptFile() const { return m_OptFile; }
+    void SetOptFile(std::string optFile) { m_OptFile = std::move(optFile); }
+
+    NamedMutex m_hOptFileAccess;
+    std::string m_IniFile;
+    std::string m_SchFile;
+    std::int32_t m_Left = 0; // normal placement; 0 means not set
+    std::int32_t m_Top = 0;  // normal placement; 0 means not set
+    std::int32_t m_Width = 600;
+    std::int32_t m_Height = 460;
+    std::uint8_t m_WindowState = kWindowNormal;
+    std::uint8_t m_MinimizeToTray = 1;
+
+private:
+    std::string m_OptFile;
+};
+
+extern TOptions g_Options;
+
+// The 544-byte little-endian record of data.opt. The reserved bytes 0 to 3
+// and the padding 542 to 543 are written as zero.
+std::array<unsigned char, kOptionsRecordSize> EncodeOptions(const TOptions& options);
+
+// Copies a 544-byte record into every field but the mutex. The reserved and
+// padding bytes are ignored; a path that fills its 260 bytes without a zero
+// is taken whole (and written back the same way).
+void DecodeOptions(std::string_view record, TOptions& options);
+
+} // namespace korvane
