@@ -53,11 +53,6 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-FileWriteResult Failure(WriteStatus status, int error)
-{
-    return {status, error};
-}
-
 std::string DirectoryOf(const std::string& path)
 {
     const auto parent = fs::path(path).parent_path();
@@ -123,9 +118,9 @@ FileWriteResult WriteInPlace(const std::string& target, std::string_view data)
 {
     UniqueFd fd(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!fd)
-        return Failure(WriteStatus::CreateFailed, errno);
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
     if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !fd.Close())
-        return Failure(WriteStatus::WriteFailed, errno);
+        return FileWriteResult{WriteStatus::WriteFailed, errno};
     return {};
 }
 
@@ -184,18 +179,18 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
 {
     std::string target;
     if (!ResolveLinks(path, target))
-        return Failure(WriteStatus::CreateFailed, errno);
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
 
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return Failure(WriteStatus::CreateFailed, errno);
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
     if (exists && !S_ISREG(old.st_mode))
-        return Failure(WriteStatus::CreateFailed, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+        return FileWriteResult{WriteStatus::CreateFailed, S_ISDIR(old.st_mode) ? EISDIR : EINVAL};
     // A write-protected file stays protected, although its folder would let
     // a rename replace it.
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return Failure(WriteStatus::CreateFailed, errno);
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
     // A rename would cut the other names of a hard-linked file loose.
     if (exists && old.st_nlink > 1)
         return WriteInPlace(target, data);
@@ -206,7 +201,7 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
         const int error = errno;
         if (exists && (error == EACCES || error == EPERM || error == EROFS))
             return WriteInPlace(target, data);
-        return Failure(WriteStatus::CreateFailed, error);
+        return FileWriteResult{WriteStatus::CreateFailed, error};
     }
     TempFile temp(tempPath);
 
@@ -215,7 +210,7 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
         // must belong to whoever owned the old file, or the file is kept.
         struct stat fresh {};
         if (fchmod(fd.Get(), old.st_mode & 07777) != 0 || fstat(fd.Get(), &fresh) != 0)
-            return Failure(WriteStatus::CreateFailed, errno);
+            return FileWriteResult{WriteStatus::CreateFailed, errno};
         if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)
             && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
             fd.Close();
@@ -225,13 +220,13 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
 
     if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !fd.Close()
         || rename(temp.Path().c_str(), target.c_str()) != 0)
-        return Failure(WriteStatus::WriteFailed, errno);
+        return FileWriteResult{WriteStatus::WriteFailed, errno};
     temp.Keep();
 
     // The rename itself is durable only once the folder is synced.
     UniqueFd folder(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder || (fsync(folder.Get()) != 0 && errno != EINVAL))
-        return Failure(WriteStatus::WriteFailed, errno);
+        return FileWriteResult{WriteStatus::WriteFailed, errno};
     return {};
 }
 
