@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+namespace korvane {
+
+// The pictures of the actions by their numbers: 0 Exit, 2 Views, 4 Delete
+// Task, 6 Properties (also the notification-area icon), 8 New Task.
+QIcon ActionPicture(int number);
+
+// Picture 0 of the rows, shown by every row in every view style.
+QIcon RowPicture();
+
+} // namespace korvane
