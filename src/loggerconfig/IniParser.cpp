@@ -1,23 +1,217 @@
 #include "loggerconfig/IniParser.h"
 
+#include "options/Options.h"
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/Prompter.h"
 
 #include <algorithm>
+#include <array>
+#include <thread>
 
 namespace korvane {
 namespace {
+
+constexpr int kOpenTries = 50;
+constexpr std::array<std::string_view, 3> kModeTexts = {"disable", "vox", "continuous"};
+
+std::chrono::milliseconds g_RetryPause{100};
 
 bool IsIn(std::string_view set, char c)
 {
     return set.find(c) != std::string_view::npos;
 }
 
+// "line01" to "line24" for the record indexes 0 to 23.
+std::string LineSectionName(int index)
+{
+    return (index + 1 < 10 ? "line0" : "line") + std::to_string(index + 1);
+}
+
+LineMode ModeOfText(std::string_view text)
+{
+    const auto mode = std::ranges::find(kModeTexts, text);
+    if (mode == kModeTexts.end())
+        throw Error("Ini file error: unknown record type met");
+    return static_cast<LineMode>(mode - kModeTexts.begin());
+}
+
+// What the logger is to do with the line. A mode byte outside the table can
+// only come from a damaged record; the line then stays off.
+std::string_view ModeTextOf(const tIniLine& line)
+{
+    const auto mode = static_cast<std::size_t>(line.Mode);
+    return line.Recording && mode < kModeTexts.size() ? kModeTexts[mode] : kModeTexts[0];
+}
+
 } // namespace
 
-TIniParser::TIniParser()
-    : m_SkipChars(" \n\r\t"), m_StopChars("\r\t"), m_SingleChars("=[]")
+ScopedIniRetryPause::ScopedIniRetryPause(std::chrono::milliseconds pause) : m_Previous(g_RetryPause)
 {
+    g_RetryPause = pause;
+}
+
+ScopedIniRetryPause::~ScopedIniRetryPause()
+{
+    g_RetryPause = m_Previous;
+}
+
+TIniParser::TIniParser()
+    : m_FileName(g_Options.m_IniFile), m_hIniFileAccess("Korvane::m_hIniFileAccess"),
+      m_SkipChars(" \n\r\t"), m_StopChars("\r\t"), m_SingleChars("=[]")
+{
+}
+
+int TIniParser::ReadIniLines(tIniLine* pIniLines)
+{
+    Require(pIniLines != nullptr, "pIniLines");
+    for (;;) {
+        // Held until the end of the attempt, through the browse prompt.
+        const NamedMutexLock lock(m_hIniFileAccess);
+        if (lock.Owns()) {
+            try {
+                if (const auto text = ReadFileText()) {
+                    Parse(text->c_str());
+                    return GetIniLines(pIniLines);
+                }
+            } catch (const Error&) {
+                // the attempt failed; the question below covers every reason
+            }
+        }
+        BrowseForFile("Ini file reading error. Would you like to browse for it?");
+    }
+}
+
+void TIniParser::WriteIniLine(const tIniLine* pIniLine)
+{
+    Require(pIniLine != nullptr, "pIniLine");
+    for (;;) {
+        const NamedMutexLock lock(m_hIniFileAccess);
+        if (lock.Owns()) {
+            try {
+                if (const auto fileText = ReadFileText()) {
+                    const auto newText = ComposeWrite(*fileText, *pIniLine);
+                    if (!newText || ReplaceFileDurably(m_FileName, *newText).status == WriteStatus::Ok)
+                        return;
+                }
+            } catch (const Error&) {
+                // the attempt failed; the question below covers every reason
+            }
+        }
+        BrowseForFile("Ini file writing error. Would you like to browse for it?");
+    }
+}
+
+std::optional<std::string> TIniParser::ReadFileText() const
+{
+    for (int tries = 0; tries < kOpenTries; ++tries) {
+        FileReadResult file = ReadWholeFile(m_FileName);
+        if (file.status == ReadStatus::Ok)
+            return std::move(file.data);
+        if (file.status != ReadStatus::OpenFailed)
+            return std::nullopt;
+        CurrentPrompter().ProcessEvents();
+        std::this_thread::sleep_for(g_RetryPause);
+    }
+    return std::nullopt;
+}
+
+// Writing a model that lost part of the file would replace the logger's
+// configuration with less than it had, so such a write is refused with one
+// message and the file stays as it is.
+std::optional<std::string> TIniParser::ComposeWrite(const std::string& fileText, const tIniLine& line)
+{
+    const std::string refusal = "; " + LineSectionName(line.Index) + " was not switched to "
+                                + std::string(ModeTextOf(line));
+    if (fileText.find('\0') != std::string::npos) {
+        ShowErrorBox("Ini file error: " + m_FileName + " holds a NUL byte" + refusal);
+        return std::nullopt;
+    }
+    try {
+        m_Sections = ParseSections(fileText.c_str());
+    } catch (const Error& error) {
+        ShowErrorBox("Ini file error: " + m_FileName + " does not parse (" + error.what() + ")" + refusal);
+        return std::nullopt;
+    }
+
+    SetIniLine(&line);
+    std::string text = BuildText();
+
+    // A channel name that is empty or holds CR, TAB, '=', '[', ']' or a
+    // leading blank has no spelling in this syntax.
+    bool readsBack = false;
+    try {
+        readsBack = ParseSections(text.c_str()) == m_Sections;
+    } catch (const Error&) {
+    }
+    if (!readsBack) {
+        ShowErrorBox("Ini file error: the channel name \"" + GetFixedText(line.ChannelName)
+                     + "\" cannot be stored in " + m_FileName + refusal);
+        return std::nullopt;
+    }
+    return text;
+}
+
+void TIniParser::BrowseForFile(const std::string& question)
+{
+    Prompter& prompter = CurrentPrompter();
+    for (;;) {
+        if (!prompter.AskYesNo(question, "Warning"))
+            prompter.ExitNow(3);
+        const auto path = prompter.BrowseExistingFile(g_Options.m_IniFile, "Any file (*.*)|*.*");
+        if (!path)
+            continue;
+        if (!FitsPathField(*path)) {
+            ShowErrorBox(kPathTooLongMessage);
+            continue;
+        }
+        g_Options.m_IniFile = *path;
+        m_FileName = *path;
+        return;
+    }
+}
+
+int TIniParser::GetIniLines(tIniLine* pIniLines)
+{
+    Require(pIniLines != nullptr, "pIniLines");
+    try {
+        int found = 0;
+        for (int i = 0; i < kMaxLines; ++i) {
+            tIniLine& line = pIniLines[i];
+            line.Index = i;
+            const tSect* sect = FindSection(LineSectionName(i));
+            if (!sect)
+                continue;
+            ++found;
+            // A repeated key is applied again, so its last entry decides.
+            for (const tSectData& entry : sect->Data) {
+                if (entry.Key == "ChannelName")
+                    SetFixedText(line.ChannelName, entry.Value);
+                else if (entry.Key == "Mode")
+                    line.Mode = ModeOfText(entry.Value);
+            }
+        }
+        return found;
+    } catch (const Error& error) {
+        ShowErrorBox(error.what());
+        return 0;
+    }
+}
+
+void TIniParser::SetIniLine(const tIniLine* pIniLine)
+{
+    Require(pIniLine != nullptr, "pIniLine");
+    try {
+        Require(pIniLine->Index >= 0 && pIniLine->Index < kMaxLines, "pIniLine->Index in 0 to 23");
+        const std::string name = LineSectionName(pIniLine->Index);
+        tSect* sect = FindSection(name);
+        if (!sect)
+            sect = &m_Sections.emplace_back(tSect{name, {}});
+        SetValue(*sect, "ChannelName", GetFixedText(pIniLine->ChannelName));
+        SetValue(*sect, "Mode", ModeTextOf(*pIniLine));
+    } catch (const Error& error) {
+        ShowErrorBox(error.what());
+    }
 }
 
 bool TIniParser::GetToken(const char** ppBegToken, const char** ppEndToken,

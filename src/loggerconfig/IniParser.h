@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/NamedMutex.h"
+#include "schedule/SchEvent.h"
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +13,9 @@ namespace korvane {
 
 // Access to the logger's configuration file. An object serves one task: it
 // reads and parses the whole file afresh for every operation and keeps
-// nothing from one operation to the next.
+// nothing from one operation to the next. Every access holds the mutex
+// "Korvane::m_hIniFileAccess"; when an access fails, the user is asked to
+// browse for the file or to end the program (exit status 3).
 //
 // The text syntax is narrow on purpose: sections "[name]" holding
 // "key=value" entries, no comments, no empty values. CR and TAB end a word,
@@ -29,7 +35,20 @@ public:
         bool operator==(const tSect&) const = default;
     };
 
+    // Takes the path from g_Options.m_IniFile and opens the mutex.
     TIniParser();
+
+    // Fills the 24 records at pIniLines from the sections line01 to line24
+    // and returns how many of those sections exist; 0 after an error.
+    int ReadIniLines(tIniLine* pIniLines);
+
+    // Stores the record's channel name and mode ("disable" unless it is
+    // recording) into its line section and rewrites the whole file. A file
+    // that does not parse or holds a NUL byte, or a record that would not
+    // read back as written, is left untouched and reported instead.
+    void WriteIniLine(const tIniLine* pIniLine);
+
+    const std::string& FileName() const { return m_FileName; }
 
     // Skips blanks from *ppBegToken and scans one token: "=", "[", "]" or a
     // word. On a token, *ppBegToken is its first byte and *ppEndToken one
@@ -58,10 +77,37 @@ private:
     // The parse proper; raises Error with the message of the first fault.
     std::vector<tSect> ParseSections(const char* text) const;
 
+    int GetIniLines(tIniLine* pIniLines);
+    void SetIniLine(const tIniLine* pIniLine);
+
+    // The file's content after up to 50 tries to open it; nothing when the
+    // attempt failed.
+    std::optional<std::string> ReadFileText() const;
+    // The text to write for pIniLine, or nothing when the write is refused
+    // (the reason has been shown).
+    std::optional<std::string> ComposeWrite(const std::string& fileText, const tIniLine& line);
+    // Asks whether to browse; ends the process on No, else switches the path.
+    void BrowseForFile(const std::string& question);
+
+    std::string m_FileName;
+    NamedMutex m_hIniFileAccess;
     const std::string_view m_SkipChars;
     const std::string_view m_StopChars;
     const std::string_view m_SingleChars;
     std::vector<tSect> m_Sections;
+};
+
+// Replaces the pause between two tries to open the configuration file,
+// 100 ms, for its lifetime (tests).
+class ScopedIniRetryPause {
+public:
+    explicit ScopedIniRetryPause(std::chrono::milliseconds pause);
+    ~ScopedIniRetryPause();
+    ScopedIniRetryPause(const ScopedIniRetryPause&) = delete;
+    ScopedIniRetryPause& operator=(const ScopedIniRetryPause&) = delete;
+
+private:
+    std::chrono::milliseconds m_Previous;
 };
 
 } // namespace korvane
