@@ -13,7 +13,6 @@ namespace korvane {
 namespace {
 
 constexpr int kOpenTries = 50;
-constexpr std::array<std::string_view, 3> kModeTexts = {"disable", "vox", "continuous"};
 
 std::chrono::milliseconds g_RetryPause{100};
 
@@ -22,7 +21,16 @@ bool IsIn(std::string_view set, char c)
     return set.find(c) != std::string_view::npos;
 }
 
-// "line01" to "line24" for the record indexes 0 to 23.
+// What the logger is to do with the line. A mode byte outside the table can
+// only come from a damaged record; the line then stays off.
+std::string_view ModeTextOf(const tIniLine& line)
+{
+    const auto mode = static_cast<std::size_t>(line.Mode);
+    return line.Recording && mode < kModeTexts.size() ? kModeTexts[mode] : kModeTexts[0];
+}
+
+} // namespace
+
 std::string LineSectionName(int index)
 {
     return (index + 1 < 10 ? "line0" : "line") + std::to_string(index + 1);
@@ -35,16 +43,6 @@ LineMode ModeOfText(std::string_view text)
         throw Error("Ini file error: unknown record type met");
     return static_cast<LineMode>(mode - kModeTexts.begin());
 }
-
-// What the logger is to do with the line. A mode byte outside the table can
-// only come from a damaged record; the line then stays off.
-std::string_view ModeTextOf(const tIniLine& line)
-{
-    const auto mode = static_cast<std::size_t>(line.Mode);
-    return line.Recording && mode < kModeTexts.size() ? kModeTexts[mode] : kModeTexts[0];
-}
-
-} // namespace
 
 ScopedIniRetryPause::ScopedIniRetryPause(std::chrono::milliseconds pause) : m_Previous(g_RetryPause)
 {

@@ -3,6 +3,7 @@
 #include "platform/NamedMutex.h"
 #include "schedule/SchEvent.h"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ public:
 
     const std::string& FileName() const { return m_FileName; }
 
+    // The mutex of every access. Holding it around several operations makes
+    // them one: the operations pass it at once, other processes wait.
+    NamedMutex& FileAccess() { return m_hIniFileAccess; }
+
     // Skips blanks from *ppBegToken and scans one token: "=", "[", "]" or a
     // word. On a token, *ppBegToken is its first byte and *ppEndToken one
     // past its last; at the end of the text *ppBegToken stands on the NUL and
@@ -96,6 +101,16 @@ private:
     const std::string_view m_SingleChars;
     std::vector<tSect> m_Sections;
 };
+
+// The line modes as the file spells them, indexed by LineMode.
+inline constexpr std::array<std::string_view, 3> kModeTexts = {"disable", "vox", "continuous"};
+
+// "line01" to "line24" for the line record indexes 0 to 23.
+std::string LineSectionName(int index);
+
+// The mode that `text` spells exactly; any other text raises "Ini file
+// error: unknown record type met".
+LineMode ModeOfText(std::string_view text);
 
 // Replaces the pause between two tries to open the configuration file,
 // 100 ms, for its lifetime (tests).

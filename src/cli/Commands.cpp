@@ -1,0 +1,177 @@
+#include "cli/Commands.h"
+
+#include "cli/Moment.h"
+#include "cli/Output.h"
+#include "cli/ReportingPrompter.h"
+#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
+#include "platform/Clock.h"
+#include "platform/NamedMutex.h"
+#include "schedule/ScheduleFile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <array>
+#include <cstdio>
+
+namespace korvane {
+namespace {
+
+// Listings show date-times the same way on every machine.
+const DateTimeFormat kListFormat{"yyyy-MM-dd", "HH:mm:ss"};
+
+std::string Counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
+}
+
+std::string KindText(ScheduleKind kind)
+{
+    constexpr std::array<const char*, 3> kKindTexts{"Never", "Daily", "Periodic"};
+    const auto value = static_cast<std::size_t>(kind);
+    return value < kKindTexts.size() ? kKindTexts[value] : std::to_string(value);
+}
+
+} // namespace
+
+int RunLines(const CommandContext& context)
+{
+    std::array<tIniLine, kMaxLines> lines{};
+    TIniParser parser;
+    const int found = parser.ReadIniLines(lines.data());
+    if (context.prompter.FirstError())
+        return kExitBadFile;
+
+    QJsonArray json;
+    std::vector<std::vector<std::string>> table{{"LINE", "SECTION", "CHANNEL", "MODE", "FOUND"}};
+    for (const tIniLine& line : lines) {
+        const std::string section = LineSectionName(line.Index);
+        const bool exists = parser.FindSection(section) != nullptr;
+        const std::string channel = GetFixedText(line.ChannelName);
+        // Reading gives every record a mode of the table.
+        const std::string mode(kModeTexts.at(static_cast<std::size_t>(line.Mode)));
+        json.append(QJsonObject{{"index", line.Index + 1},
+                                {"section", JsonText(section)},
+                                {"channel", JsonText(channel)},
+                                {"mode", JsonText(mode)},
+                                {"exists", exists}});
+        table.push_back({std::to_string(line.Index + 1), section, channel, mode, exists ? "yes" : "no"});
+    }
+    if (context.json) {
+        PrintJson(QJsonObject{{"lines", json}, {"found", found}});
+    } else {
+        PrintTable(table);
+        PrintLine("\n" + Counted(static_cast<std::size_t>(found), "line section") + " found.");
+    }
+    return kExitOk;
+}
+
+int RunCheck(const CommandContext& context)
+{
+    std::array<tIniLine, kMaxLines> lines{};
+    TIniParser parser;
+    const int found = parser.ReadIniLines(lines.data());
+    const std::optional<std::string>& error = context.prompter.FirstError();
+
+    if (context.json) {
+        QJsonArray sections;
+        for (const TIniParser::tSect& sect : parser.Sections()) {
+            QJsonArray entries;
+            for (const TIniParser::tSectData& entry : sect.Data)
+                entries.append(QJsonArray{JsonText(entry.Key), JsonText(entry.Value)});
+            sections.append(QJsonObject{{"name", JsonText(sect.Name)}, {"entries", entries}});
+        }
+        PrintJson(QJsonObject{{"ok", !error},
+                              {"error", error ? JsonText(*error) : QJsonValue(QJsonValue::Null)},
+                              {"sections", sections}});
+    } else if (!error) {
+        PrintLine(parser.FileName() + ": valid, " + Counted(parser.Sections().size(), "section") + ", "
+                  + Counted(static_cast<std::size_t>(found), "line section")
+                  + (found == 0 ? " (no line will be switched)" : ""));
+    }
+    return error ? kExitBadFile : kExitOk;
+}
+
+int RunEvents(const CommandContext& context, SerialDateTime moment)
+{
+    // The texts read the clock: they see the moment asked for.
+    ManualClock clock(moment);
+    const ScopedClock clockScope(clock);
+    NamedMutex schFileAccess(kSchFileMutexName);
+    std::vector<std::unique_ptr<TSchEvent>> events;
+    if (auto read = ReadScheduleFile(g_Options.m_SchFile, schFileAccess))
+        events = std::move(*read);
+    else
+        std::fprintf(stderr, "korvanectl: no schedule file at %s\n", g_Options.m_SchFile.c_str());
+    MakeSchNamesUnique(events);
+
+    QJsonArray json;
+    std::vector<std::vector<std::string>> table{{"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT"}};
+    for (const auto& event : events) {
+        const std::string name = GetFixedText(event->Name);
+        const std::optional<std::string> defect = event->Defect();
+        if (defect)
+            ShowErrorBox("Scheduled event \"" + name + "\" is damaged and never switches its line on: " + *defect);
+        const tIniLine* line = event->DrivenLine();
+        const bool active = event->IsActive(moment);
+        const SerialDateTime next = event->GetEventTime(moment, true);
+        const std::string nextText = event->NextEventText(kListFormat);
+
+        json.append(QJsonObject{
+            {"name", JsonText(name)},
+            {"line_index", event->LineIndex},
+            {"section", line ? JsonText(LineSectionName(line->Index)) : QJsonValue(QJsonValue::Null)},
+            {"channel", JsonText(event->ChannelText())},
+            {"kind", static_cast<int>(event->ScheduleKind)},
+            {"stop_condition", static_cast<int>(event->StopCondition)},
+            {"active", active},
+            {"current", event->GetEventTime(moment, false)},
+            {"next", next},
+            {"last_event", event->LastEvent},
+            {"next_text", JsonText(nextText)},
+            {"last_text", JsonText(event->LastEventText(kListFormat))},
+            {"defect", defect ? JsonText(*defect) : QJsonValue(QJsonValue::Null)},
+        });
+        table.push_back({name, line ? std::to_string(line->Index + 1) : "-", event->ChannelText(),
+                         KindText(event->ScheduleKind), active ? "yes" : "no", nextText,
+                         next != 0 ? TimeLeftText(moment, next) : "-"});
+    }
+
+    const std::string momentText = FormatDateTime(moment, kListFormat);
+    if (context.json) {
+        PrintJson(QJsonObject{{"at", moment}, {"at_text", JsonText(momentText)}, {"events", json}});
+    } else {
+        PrintTable(table);
+        PrintLine("\n" + Counted(events.size(), "event") + " at " + momentText + ".");
+    }
+    return context.prompter.FirstError() ? kExitBadFile : kExitOk;
+}
+
+int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel)
+{
+    TIniParser parser;
+    // The current channel is read and the line written in one access, so
+    // that no change another process makes in between is overwritten.
+    const NamedMutexLock access(parser.FileAccess());
+    tIniLine record;
+    if (channel) {
+        record.Index = line - 1;
+        SetFixedText(record.ChannelName, *channel);
+    } else {
+        std::array<tIniLine, kMaxLines> lines{};
+        parser.ReadIniLines(lines.data());
+        if (context.prompter.FirstError()) {
+            std::fprintf(stderr, "korvanectl: the line's channel is unknown; give it with --channel\n");
+            return kExitBadFile;
+        }
+        record = lines.at(static_cast<std::size_t>(line - 1));
+    }
+    // A recording record carries its mode; "disable" stays "disable".
+    record.Mode = mode;
+    record.Recording = true;
+    parser.WriteIniLine(&record);
+    return context.prompter.FirstError() ? kExitBadFile : kExitOk;
+}
+
+} // namespace korvane

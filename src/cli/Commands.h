@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/DateTime.h"
+#include "schedule/SchEvent.h"
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+class ReportingPrompter;
+
+// Exit statuses. 3, for a logger.ini that cannot be read or written, comes
+// from the program's own refusal to go on (the prompter's ExitNow).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadFile = 1;
+inline constexpr int kExitUsage = 2;
+
+// What every command works with. The paths are already in g_Options.
+struct CommandContext {
+    ReportingPrompter& prompter;
+    bool json = false;
+};
+
+int RunLines(const CommandContext& context);
+int RunCheck(const CommandContext& context);
+int RunEvents(const CommandContext& context, SerialDateTime moment);
+// `line` is 1 to 24; without `channel` the line keeps its current one.
+int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel);
+
+} // namespace korvane

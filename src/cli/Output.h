@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonValue>
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Writes `rows` to stdout, the first being the header: each column as wide
+// as its widest cell (counted in characters of UTF-8 text), two blanks
+// between columns, no padding after the last one.
+void PrintTable(const std::vector<std::vector<std::string>>& rows);
+
+// Writes one line of text to stdout.
+void PrintLine(const std::string& text);
+
+// Writes `value` to stdout as indented JSON. Numbers are written in the
+// shortest form that reads back as the same binary64 value.
+void PrintJson(const QJsonValue& value);
+
+// A text of the program (bytes, UTF-8 by convention) as a JSON string.
+QJsonValue JsonText(const std::string& text);
+
+} // namespace korvane

@@ -1,0 +1,158 @@
+#include "cli/Commands.h"
+#include "cli/Moment.h"
+#include "cli/ReportingPrompter.h"
+#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/Prompter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace korvane {
+namespace {
+
+const char* const kDescription = R"(Shows and checks what Korvane does, without its window.
+
+Commands:
+  lines                  the 24 recording lines of logger.ini as Korvane
+                         reads them, and the count of line sections found
+  check                  checks logger.ini: exit status 0 when Korvane can
+                         read it, else 1 with Korvane's message
+  events [--at MOMENT]   every event of the schedule file, evaluated at
+                         MOMENT (default: now)
+  set-line N MODE [--channel NAME]
+                         switches line N (1 to 24) to MODE (disable, vox or
+                         continuous), keeping its channel name unless NAME is
+                         given. This is a manual override: Korvane's scheduler
+                         does not know of it, and writes the line again only
+                         when the line's event next changes its state.
+
+Files: without --ini and --schedule, the paths in data.opt beside this
+program (where korvane is installed), else Korvane's defaults.
+
+Exit status: 0 success, 1 bad file or failed check, 2 bad usage, 3 logger.ini
+cannot be read or written.)";
+
+[[nodiscard]] int UsageError(const QString& message)
+{
+    std::fprintf(stderr, "korvanectl: %s\nTry 'korvanectl --help' for more information.\n",
+                 qPrintable(message));
+    return kExitUsage;
+}
+
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+int Run(const QStringList& arguments, ReportingPrompter& prompter)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Use FILE as logger.ini."), QStringLiteral("FILE"));
+    const QCommandLineOption schedule(QStringLiteral("schedule"), QStringLiteral("Use FILE as the schedule file."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("List as JSON."));
+    const QCommandLineOption at(QStringLiteral("at"),
+                                QStringLiteral("events: evaluate at MOMENT, a local date-time "
+                                               "YYYY-MM-DDTHH:MM:SS[.mmm] or a serial date-time "
+                                               "(days since 1899-12-30)."),
+                                QStringLiteral("MOMENT"));
+    const QCommandLineOption channel(QStringLiteral("channel"), QStringLiteral("set-line: the channel name to write."),
+                                     QStringLiteral("NAME"));
+    parser.addOptions({ini, schedule, json, at, channel});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("lines, check, events or set-line."),
+                                 QStringLiteral("command [arguments]"));
+
+    if (!parser.parse(arguments))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(kExitOk);
+    if (parser.isSet(version))
+        parser.showVersion();
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return UsageError(QStringLiteral("a command is required"));
+    const QString command = positional.first();
+    const qsizetype expected = command == QLatin1String("set-line") ? 3 : 1;
+    if (!QStringList{"lines", "check", "events", "set-line"}.contains(command))
+        return UsageError(QStringLiteral("unknown command '%1'").arg(command));
+    if (positional.size() != expected)
+        return UsageError(QStringLiteral("%1 takes %2 arguments").arg(command).arg(expected - 1));
+    if (parser.isSet(at) && command != QLatin1String("events"))
+        return UsageError(QStringLiteral("--at applies to events only"));
+    if (parser.isSet(channel) && command != QLatin1String("set-line"))
+        return UsageError(QStringLiteral("--channel applies to set-line only"));
+
+    // Both the moment and the line are checked before any file is touched.
+    SerialDateTime moment = CurrentClock().Now();
+    if (parser.isSet(at)) {
+        const auto parsed = ParseMoment(parser.value(at));
+        if (!parsed)
+            return UsageError(QStringLiteral("bad moment '%1'").arg(parser.value(at)));
+        moment = *parsed;
+    }
+    int line = 0;
+    LineMode mode = LineMode::Disable;
+    if (command == QLatin1String("set-line")) {
+        bool isNumber = false;
+        line = positional.at(1).toInt(&isNumber);
+        if (!isNumber || line < 1 || line > kMaxLines)
+            return UsageError(QStringLiteral("the line is a number from 1 to 24, not '%1'").arg(positional.at(1)));
+        const auto modeText = positional.at(2).toStdString();
+        const auto known = std::ranges::find(kModeTexts, modeText);
+        if (known == kModeTexts.end())
+            return UsageError(QStringLiteral("the mode is disable, vox or continuous, not '%1'").arg(positional.at(2)));
+        mode = static_cast<LineMode>(known - kModeTexts.begin());
+    }
+
+    // Only a path that is not given comes from data.opt.
+    const bool needsSchedule = command == QLatin1String("events");
+    if (!parser.isSet(needsSchedule ? schedule : ini))
+        g_Options.LoadOptions();
+    if (parser.isSet(ini))
+        g_Options.m_IniFile = LocalPath(parser.value(ini));
+    if (parser.isSet(schedule))
+        g_Options.m_SchFile = LocalPath(parser.value(schedule));
+
+    const CommandContext context{prompter, parser.isSet(json)};
+    if (command == QLatin1String("lines"))
+        return RunLines(context);
+    if (command == QLatin1String("check"))
+        return RunCheck(context);
+    if (command == QLatin1String("events"))
+        return RunEvents(context, moment);
+    return RunSetLine(context, line, mode,
+                      parser.isSet(channel) ? std::optional(LocalPath(parser.value(channel))) : std::nullopt);
+}
+
+} // namespace
+} // namespace korvane
+
+int main(int argc, char** argv)
+{
+    using namespace korvane;
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvanectl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
+    SetApplicationTitle("korvanectl");
+
+    ReportingPrompter prompter(CurrentPrompter());
+    const ScopedPrompter prompterScope(prompter);
+    try {
+        return Run(QCoreApplication::arguments(), prompter);
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+        return kExitBadFile;
+    }
+}

@@ -1,0 +1,100 @@
+#include "schedule/ScheduleFile.h"
+
+#include "platform/Error.h"
+#include "platform/File.h"
+#include "platform/NamedMutex.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <unordered_set>
+
+namespace korvane {
+namespace {
+
+constexpr std::size_t kRecordSize = TSchEvent::kImageSize;
+
+void Lock(NamedMutexLock& lock)
+{
+    if (!lock.Owns())
+        throw Error("Error opening schedule file");
+}
+
+} // namespace
+
+std::optional<std::vector<std::unique_ptr<TSchEvent>>> ReadScheduleFile(const std::string& path,
+                                                                       NamedMutex& mutex)
+{
+    NamedMutexLock lock(mutex);
+    Lock(lock);
+    const FileReadResult file = ReadWholeFile(path);
+    switch (file.status) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::OpenFailed:
+        return std::nullopt;
+    case ReadStatus::NoMemory:
+        throw Error("Error memory allocation");
+    case ReadStatus::WrongSize:
+    case ReadStatus::ReadFailed:
+        throw Error("Bad schedule file format");
+    }
+    if (file.data.size() % kRecordSize != 0)
+        throw Error("Bad schedule file format");
+
+    try {
+        std::vector<std::unique_ptr<TSchEvent>> events;
+        events.reserve(file.data.size() / kRecordSize);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data.data());
+        for (std::size_t offset = 0; offset < file.data.size(); offset += kRecordSize)
+            events.push_back(std::make_unique<TSchEvent>(
+                TSchEvent::FromFileRecord(std::span<const std::uint8_t, kRecordSize>(bytes + offset, kRecordSize))));
+        return events;
+    } catch (const std::bad_alloc&) {
+        throw Error("Error memory allocation");
+    }
+}
+
+void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events)
+{
+    NamedMutexLock lock(mutex);
+    Lock(lock);
+    std::string buffer;
+    try {
+        buffer.reserve(events.size() * kRecordSize);
+    } catch (const std::bad_alloc&) {
+        throw Error("Error memory allocation");
+    }
+    for (const TSchEvent* event : events) {
+        const TSchEvent::Image image = event->ToImage();
+        buffer.append(reinterpret_cast<const char*>(image.data()), image.size());
+    }
+    switch (ReplaceFileDurably(path, buffer).status) {
+    case WriteStatus::Ok:
+        return;
+    case WriteStatus::CreateFailed:
+        throw Error("Error creating schedule file");
+    case WriteStatus::WriteFailed:
+        throw Error("Error writing data schedule file");
+    }
+}
+
+std::string CheckSchName(const std::string& name, const std::function<bool(const std::string&)>& taken)
+{
+    std::string candidate = name;
+    for (int counter = 1; taken(candidate); ++counter)
+        candidate = name + ' ' + std::to_string(counter);
+    return candidate;
+}
+
+void MakeSchNamesUnique(const std::vector<std::unique_ptr<TSchEvent>>& events)
+{
+    std::unordered_set<std::string> names{std::string()};
+    for (const auto& event : events) {
+        SetFixedText(event->Name,
+                     CheckSchName(GetFixedText(event->Name), [&](const std::string& n) { return names.contains(n); }));
+        names.insert(GetFixedText(event->Name));
+    }
+}
+
+} // namespace korvane
