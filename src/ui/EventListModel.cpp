@@ -12,13 +12,8 @@ QString FromBytes(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-struct ColumnHeading {
-    const char* caption;
-    int width;
-};
-
-constexpr ColumnHeading kHeadings[EventListModel::ColumnCount] = {
-    {"Scheduled Event", 200}, {"Channel", 70}, {"Status", 70}, {"Last Event", 120}, {"Next Event", 120},
+constexpr const char* kColumnCaptions[EventListModel::ColumnCount] = {
+    "Scheduled Event", "Channel", "Status", "Last Event", "Next Event",
 };
 
 } // namespace
@@ -61,9 +56,7 @@ QVariant EventListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kHeadings[section].caption);
-    if (role == Qt::SizeHintRole)
-        return QSize(kHeadings[section].width, 0);
+        return QString::fromLatin1(kColumnCaptions[section]);
     return {};
 }
 

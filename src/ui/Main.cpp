@@ -1,0 +1,302 @@
+#include "ui/Main.h"
+
+#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
+#include "platform/Error.h"
+#include "platform/Prompter.h"
+#include "ui/Pictures.h"
+#include "ui_Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace korvane {
+namespace {
+
+constexpr int kColumnWidths[EventListModel::ColumnCount] = {200, 70, 70, 120, 120};
+
+Qt::WindowStates WindowStateFromOptions(std::uint8_t state)
+{
+    switch (state) {
+    case kWindowMinimized:
+        return Qt::WindowMinimized;
+    case kWindowMaximized:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+} // namespace
+
+TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
+    : QMainWindow(parent), m_hSchFileAccess("Korvane::m_hSchFileAccess"), ui(std::make_unique<Ui::TMainForm>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    ui->aFileExit->setIcon(ActionPicture(0));
+    ui->aTaskDelete->setIcon(ActionPicture(4));
+    ui->aTaskOptions->setIcon(ActionPicture(6));
+    ui->aTaskNew->setIcon(ActionPicture(8));
+    ui->menuHelp->menuAction()->setVisible(false);
+    addAction(ui->aViewRefresh); // its shortcut works without a menu entry
+
+    // The drop-down "Views" button stands between Properties and Exit.
+    auto* viewStyleMenu = new QMenu(this);
+    viewStyleMenu->addActions(ui->ViewStyles->actions());
+    m_tbViewStyle = new QToolButton(this);
+    m_tbViewStyle->setObjectName(QStringLiteral("tbViewStyle"));
+    m_tbViewStyle->setIcon(ActionPicture(2));
+    m_tbViewStyle->setToolTip(QStringLiteral("Switch View Mode"));
+    m_tbViewStyle->setMenu(viewStyleMenu);
+    m_tbViewStyle->setPopupMode(QToolButton::MenuButtonPopup);
+    const QList<QAction*> tools = ui->ToolBar->actions();
+    ui->ToolBar->insertWidget(tools.at(tools.indexOf(ui->aFileExit) - 1), m_tbViewStyle);
+
+    m_List = new EventListModel(format, this);
+    ui->ListView->setModel(m_List);
+    ui->ListViewIcons->setModel(m_List);
+    ui->ListViewIcons->setSelectionModel(ui->ListView->selectionModel());
+    QHeaderView* header = ui->ListView->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < EventListModel::ColumnCount; ++column)
+        header->resizeSection(column, kColumnWidths[column]);
+
+    m_Timer = new QTimer(this);
+    m_Timer->setTimerType(Qt::PreciseTimer);
+    m_Timer->start(1000);
+
+    m_TrayIcon = new QSystemTrayIcon(ActionPicture(6), this);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_TrayIcon->show();
+
+    connect(ui->aFileExit, &QAction::triggered, this, &TMainForm::aFileExitExecute);
+    connect(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
+    connect(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
+    connect(ui->aSettingsOptions, &QAction::triggered, this, &TMainForm::aSettingsOptionsExecute);
+    connect(ui->aTaskNew, &QAction::triggered, this, &TMainForm::aTaskNewExecute);
+    connect(ui->aTaskDelete, &QAction::triggered, this, &TMainForm::aTaskDeleteExecute);
+    connect(ui->aTaskOptions, &QAction::triggered, this, &TMainForm::aTaskOptionsExecute);
+    connect(ui->ListView, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
+    connect(ui->ListViewIcons, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
+    connect(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::ListViewSelectItem);
+    // Removing rows can drop the selection without a selection change.
+    connect(m_List, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
+    connect(m_List, &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
+    connect(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
+    connect(m_tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
+    connect(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    connect(m_TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            RestoreFromTray();
+    });
+
+    m_IniLines.fill(tIniLine{});
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    m_Modified = false;
+    m_InTimer = false;
+
+    if (g_Options.m_Left != 0 || g_Options.m_Top != 0)
+        move(g_Options.m_Left != 0 ? g_Options.m_Left : x(), g_Options.m_Top != 0 ? g_Options.m_Top : y());
+    resize(g_Options.m_Width, g_Options.m_Height);
+    setWindowState(WindowStateFromOptions(g_Options.m_WindowState));
+
+    m_Timer->stop();
+    {
+        TIniParser parser;
+        m_IniLineCount = parser.ReadIniLines(m_IniLines.data());
+    }
+    PhaseTimer();
+    m_Suspend = m_IniLineCount == 0;
+    m_SortColumn = 1;
+    LoadSchEvents();
+    ListViewSelectItem();
+}
+
+void TMainForm::CloseWithoutQuestion()
+{
+    m_CloseWithoutQuestion = true;
+    // A modal box or dialog runs its own event loop inside a handler of this
+    // window: it is dismissed first, and the window closes once that loop
+    // has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(50, this, &TMainForm::CloseWithoutQuestion);
+        return;
+    }
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_Closing)
+        return;
+    if (m_InTimer) {
+        // The paused walk still uses the list: close once it has ended.
+        m_CloseDeferred = true;
+        return;
+    }
+    m_Closing = true;
+    if (!FormCloseQuery()) {
+        m_Closing = false;
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!m_Modified)
+        return true;
+    if (m_CloseWithoutQuestion) {
+        // Nobody may be there to answer a box: the program ends either way.
+        if (!SaveSchEvents(false))
+            std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n",
+                         g_Options.m_SchFile.c_str());
+        return true;
+    }
+    switch (CurrentPrompter().AskYesNoCancel("Save scheduled events?", "Confirmation")) {
+    case Prompter::Answer::Yes:
+        return SaveSchEvents(true);
+    case Prompter::Answer::No:
+        return true;
+    case Prompter::Answer::Cancel:
+        return false;
+    }
+    AssertionFailed("the save question answers Yes, No or Cancel");
+}
+
+void TMainForm::FormClose()
+{
+    g_Options.SaveOptions(Placement());
+    m_Suspend = true;
+    TimerTimer();
+}
+
+WindowPlacement TMainForm::Placement() const
+{
+    WindowPlacement placement;
+    if (isMaximized())
+        placement.state = kWindowMaximized;
+    else if (isMinimized() || (isHidden() && m_TrayIcon->isVisible()))
+        placement.state = kWindowMinimized;
+    placement.left = x();
+    placement.top = y();
+    placement.width = width();
+    placement.height = height();
+    return placement;
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // In the notification area only the icon remains of a minimized window.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_TrayIcon->isVisible())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TMainForm::RestoreFromTray()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::aFileExitExecute()
+{
+    close();
+}
+
+void TMainForm::aViewExecute(QAction* action)
+{
+    action->setChecked(true);
+    if (action == ui->aViewDetails) {
+        ui->ListViewStyles->setCurrentWidget(ui->ListView);
+        return;
+    }
+    QListView& view = *ui->ListViewIcons;
+    if (action == ui->aViewLarge) {
+        view.setViewMode(QListView::IconMode);
+        view.setFlow(QListView::LeftToRight);
+        view.setWordWrap(true);
+        view.setGridSize(QSize(96, 56));
+    } else {
+        view.setViewMode(QListView::ListMode);
+        view.setFlow(action == ui->aViewSmall ? QListView::LeftToRight : QListView::TopToBottom);
+        view.setWordWrap(false);
+        view.setGridSize(QSize());
+    }
+    view.setWrapping(true);
+    view.setIconSize(QSize(16, 16));
+    ui->ListViewStyles->setCurrentWidget(&view);
+}
+
+void TMainForm::tbViewStyleClick()
+{
+    aViewExecute(ui->aViewDetails);
+}
+
+void TMainForm::aViewStatusBarExecute()
+{
+    ui->StatusBar->setVisible(ui->aViewStatusBar->isChecked());
+}
+
+void TMainForm::ListViewSelectItem()
+{
+    const bool selected = ui->ListView->selectionModel()->hasSelection();
+    ui->aTaskDelete->setEnabled(selected);
+    ui->aTaskOptions->setEnabled(selected);
+}
+
+void TMainForm::ListViewColumnClick(int column)
+{
+    m_SortColumn = column;
+    m_List->FlipColumnSign(column);
+    m_List->Sort(m_SortColumn);
+}
+
+void TMainForm::aTaskDeleteExecute()
+{
+    const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    m_Modified = true;
+    m_List->RemoveAt(selected.constFirst().row());
+}
+
+void TMainForm::aTaskNewExecute()
+{
+    // To come with the event properties dialog.
+}
+
+void TMainForm::aTaskOptionsExecute()
+{
+    // To come with the event properties dialog.
+}
+
+void TMainForm::aSettingsOptionsExecute()
+{
+    // To come with the options dialog.
+}
+
+} // namespace korvane

@@ -1,0 +1,44 @@
+#include "options/Options.h"
+#include "platform/Prompter.h"
+#include "ui/Application.h"
+#include "ui/LocaleFormat.h"
+#include "ui/Main.h"
+#include "ui/QtPrompter.h"
+#include "ui/TerminationSignals.h"
+
+#include <exception>
+
+int main(int, char** argv)
+{
+    using namespace korvane;
+
+    // The program takes no arguments, not even Qt's own.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    Application application(qtArgc, qtArgv);
+    // The window hides in the notification area, and error boxes may stand
+    // alone: only the main window's end ends the program.
+    Application::setQuitOnLastWindowClosed(false);
+
+    QtPrompter prompter;
+    const ScopedPrompter prompterScope(prompter);
+    TerminationSignals terminationSignals;
+
+    // Errors about data.opt carry the default title: the title comes after.
+    g_Options.LoadOptions();
+    SetApplicationTitle("Korvane");
+    Application::setApplicationDisplayName(QStringLiteral("Korvane"));
+
+    TMainForm* form = nullptr;
+    try {
+        form = new TMainForm(SystemDateTimeFormat());
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+        return 0;
+    }
+    QObject::connect(form, &QObject::destroyed, &application, &QCoreApplication::quit);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, form, &TMainForm::CloseWithoutQuestion);
+    form->show();
+    Application::exec();
+    return 0;
+}
