@@ -1,5 +1,6 @@
 #include "ui/EventListModel.h"
 
+#include "schedule/ScheduleFile.h"
 #include "ui/Pictures.h"
 
 #include <algorithm>
@@ -127,10 +128,7 @@ void EventListModel::Clear()
 
 std::string EventListModel::CheckSchName(const std::string& name) const
 {
-    std::string candidate = name;
-    for (int counter = 1; m_CaptionCounts.contains(candidate); ++counter)
-        candidate = name + ' ' + std::to_string(counter);
-    return candidate;
+    return korvane::CheckSchName(name, [this](const std::string& caption) { return m_CaptionCounts.contains(caption); });
 }
 
 void EventListModel::NameRow(Row& row, const std::string& name)

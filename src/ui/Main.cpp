@@ -4,6 +4,7 @@
 #include "options/Options.h"
 #include "platform/Error.h"
 #include "platform/Prompter.h"
+#include "schedule/ScheduleFile.h"
 #include "ui/Pictures.h"
 #include "ui_Main.h"
 
@@ -37,7 +38,7 @@ Qt::WindowStates WindowStateFromOptions(std::uint8_t state)
 } // namespace
 
 TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
-    : QMainWindow(parent), m_hSchFileAccess("Korvane::m_hSchFileAccess"), ui(std::make_unique<Ui::TMainForm>())
+    : QMainWindow(parent), m_hSchFileAccess(kSchFileMutexName), ui(std::make_unique<Ui::TMainForm>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -2,7 +2,7 @@
 
 #include "options/Options.h"
 #include "platform/Prompter.h"
-#include "ui/ScheduleFile.h"
+#include "schedule/ScheduleFile.h"
 
 namespace korvane {
 
