@@ -81,10 +81,19 @@ QString LongTimePattern(const QString& localePattern)
     return result.trimmed();
 }
 
+QString ShortDatePattern(const QString& localePattern)
+{
+    const std::vector<Piece> pieces = Split(localePattern);
+    const bool names = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) {
+        return (p.letter() == u'M' || p.letter() == u'd') && p.text.size() > 2;
+    });
+    return names ? QStringLiteral("yyyy-MM-dd") : localePattern;
+}
+
 DateTimeFormat DateTimeFormatFromLocale(const QLocale& locale)
 {
     DateTimeFormat format;
-    format.datePattern = locale.dateFormat(QLocale::ShortFormat).toStdString();
+    format.datePattern = ShortDatePattern(locale.dateFormat(QLocale::ShortFormat)).toStdString();
     format.timePattern = LongTimePattern(locale.timeFormat(QLocale::LongFormat)).toStdString();
     format.amText = locale.amText().toStdString();
     format.pmText = locale.pmText().toStdString();

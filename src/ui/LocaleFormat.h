@@ -12,6 +12,11 @@ namespace korvane {
 // goes (the program keeps no zone) and seconds are always shown.
 QString LongTimePattern(const QString& localePattern);
 
+// The locale's short date pattern made fit for the list: where it spells
+// out a month or weekday name (the list shows numbers only), the numeric
+// "yyyy-MM-dd" stands instead.
+QString ShortDatePattern(const QString& localePattern);
+
 // The short date and long time formats of `locale`.
 DateTimeFormat DateTimeFormatFromLocale(const QLocale& locale);
 

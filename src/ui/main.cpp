@@ -6,6 +6,9 @@
 #include "ui/QtPrompter.h"
 #include "ui/TerminationSignals.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <exception>
 
 int main(int, char** argv)
@@ -29,7 +32,16 @@ int main(int, char** argv)
     SetApplicationTitle("Korvane");
     Application::setApplicationDisplayName(QStringLiteral("Korvane"));
 
-    TMainForm* form = nullptr;
+    // A signal that comes while the window is still being set up (reading
+    // logger.ini can wait) closes it as soon as it stands.
+    QPointer<TMainForm> form;
+    bool endRequested = false;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [&] {
+        if (form)
+            form->CloseWithoutQuestion();
+        else
+            endRequested = true;
+    });
     try {
         form = new TMainForm(SystemDateTimeFormat());
     } catch (const std::exception& error) {
@@ -37,7 +49,8 @@ int main(int, char** argv)
         return 0;
     }
     QObject::connect(form, &QObject::destroyed, &application, &QCoreApplication::quit);
-    QObject::connect(&terminationSignals, &TerminationSignals::received, form, &TMainForm::CloseWithoutQuestion);
+    if (endRequested)
+        QTimer::singleShot(0, form, &TMainForm::CloseWithoutQuestion);
     form->show();
     Application::exec();
     return 0;

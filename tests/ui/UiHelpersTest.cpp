@@ -33,6 +33,22 @@ private slots:
         QCOMPARE(LongTimePattern(locale), expected);
     }
 
+    void shortDatePattern_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("numeric stays") << "dd.MM.yy" << "dd.MM.yy";
+        QTest::newRow("month name") << "d MMM yyyy" << "yyyy-MM-dd";
+        QTest::newRow("weekday name") << "dddd, d/M/yyyy" << "yyyy-MM-dd";
+        QTest::newRow("quoted letters are text") << "d 'MMM' M" << "d 'MMM' M";
+    }
+    void shortDatePattern()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        QCOMPARE(ShortDatePattern(locale), expected);
+    }
+
     // The whole chain from a locale to the texts in the list.
     void localeFormats_data()
     {
@@ -41,6 +57,7 @@ private slots:
         QTest::addColumn<QString>("midnight");
         QTest::newRow("de_DE") << "de_DE" << "10.03.24 08:00:00" << "11.03.24 00:00:00";
         QTest::newRow("en_US") << "en_US" << "3/10/24 8:00:00 AM" << "3/11/24 12:00:00 AM";
+        QTest::newRow("C") << "C" << "2024-03-10 08:00:00" << "2024-03-11 00:00:00";
     }
     void localeFormats()
     {
