@@ -285,19 +285,4 @@ void TMainForm::aTaskDeleteExecute()
     m_List->RemoveAt(selected.constFirst().row());
 }
 
-void TMainForm::aTaskNewExecute()
-{
-    // To come with the event properties dialog.
-}
-
-void TMainForm::aTaskOptionsExecute()
-{
-    // To come with the event properties dialog.
-}
-
-void TMainForm::aSettingsOptionsExecute()
-{
-    // To come with the options dialog.
-}
-
 } // namespace korvane

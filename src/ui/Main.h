@@ -81,6 +81,9 @@ private:
     // Keeps the ticks a few milliseconds after each full second of the clock.
     void PhaseTimer();
     WindowPlacement Placement() const;
+    // The part of the Options command after the dialog: switches the lines
+    // off under the old paths, then takes the new ones.
+    void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void RestoreFromTray();
 
     std::unique_ptr<Ui::TMainForm> ui;

@@ -1,0 +1,412 @@
+#include "ui/Main.h"
+
+#include "FakePrompter.h"
+#include "TempDir.h"
+#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
+#include "platform/Clock.h"
+#include "ui_Main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace QTest {
+template <>
+inline char* toString(const std::string& text)
+{
+    return qstrdup(text.c_str());
+}
+} // namespace QTest
+
+using namespace korvane;
+using korvane::test::FakePrompter;
+using korvane::test::TempDir;
+using namespace std::chrono;
+
+namespace {
+
+const DateTimeFormat kFormat{"dd.MM.yyyy", "HH:mm:ss"};
+
+SerialDateTime At(int hour, int minute = 0)
+{
+    return SerialFromCivil({year{2024} / 3 / 10, hour, minute, 0, 0});
+}
+
+// logger.ini with line01 to line<count>, channels named `prefix`1, `prefix`2, ...
+std::string IniText(int count, const std::string& prefix = "Ch")
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "[line0" + std::to_string(i) + "]\r\nChannelName=" + prefix + std::to_string(i)
+                + "\r\nMode=disable\r\n";
+    return text;
+}
+
+// An event on line `lineIndex` of a table of 3, daily at 08:00 for 2 hours, vox.
+TSchEvent Daily(const std::string& name, int lineIndex)
+{
+    std::vector<tIniLine> lines(3);
+    for (int i = 0; i < 3; ++i) {
+        lines[i].Index = i;
+        SetFixedText(lines[i].ChannelName, "Ch" + std::to_string(i + 1));
+        lines[i].Mode = LineMode::Vox;
+    }
+    TSchEvent event(lines.data(), 3);
+    SetFixedText(event.Name, name);
+    event.LineIndex = lineIndex;
+    event.Schedules[1].Start = At(8);
+    event.StopCondition = StopCondition::Duration;
+    event.Duration = 2;
+    event.DurationType = TimeUnit::Hours;
+    return event;
+}
+
+std::string Images(const std::vector<TSchEvent>& events)
+{
+    std::string bytes;
+    for (const TSchEvent& event : events) {
+        const auto image = event.ToImage();
+        bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
+    }
+    return bytes;
+}
+
+std::vector<std::string> NamesIn(const std::string& bytes)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + TSchEvent::kImageSize <= bytes.size(); at += TSchEvent::kImageSize)
+        names.push_back(bytes.substr(at, std::min(bytes.find('\0', at), at + 50) - at));
+    return names;
+}
+
+std::string Mode(const std::filesystem::path& ini, const std::string& section)
+{
+    TIniParser parser;
+    parser.Parse(test::ReadFileBytes(ini).c_str());
+    if (const TIniParser::tSect* sect = parser.FindSection(section))
+        for (const auto& entry : sect->Data)
+            if (entry.Key == "Mode")
+                return entry.Value;
+    return "<none>";
+}
+
+QStringList Captions(TMainForm& form)
+{
+    QStringList captions;
+    for (int i = 0; i < form.Events().Count(); ++i)
+        captions << QString::fromStdString(form.Events().At(i).caption);
+    captions.sort();
+    return captions;
+}
+
+EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
+{
+    for (int i = 0; i < form.Events().Count(); ++i)
+        if (form.Events().At(i).caption == caption)
+            return form.Events().At(i);
+    qFatal("no row %s", caption.c_str());
+}
+
+void Select(TMainForm& form, const std::string& caption)
+{
+    form.Form().ListView->selectionModel()->select(form.Events().index(RowNamed(form, caption).position, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Plays the user's part in the next modal dialog, once it shows.
+class ModalScript {
+public:
+    explicit ModalScript(std::function<void(QDialog&)> script)
+    {
+        QObject::connect(&m_Poll, &QTimer::timeout, [this, script] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                m_Poll.stop();
+                ++runs;
+                script(*dialog);
+            }
+        });
+        m_Poll.start(5);
+    }
+    int runs = 0;
+
+private:
+    QTimer m_Poll;
+};
+
+template <typename T>
+T& Control(QWidget& dialog, const char* name)
+{
+    T* control = dialog.findChild<T*>(name);
+    if (!control)
+        qFatal("no control %s", name);
+    return *control;
+}
+
+void Click(QDialog& dialog, const char* button)
+{
+    Control<QPushButton>(dialog, button).click();
+}
+
+struct Fixture {
+    TempDir dir;
+    ManualClock clock{At(7)};
+    ScopedClock clockScope{clock};
+    FakePrompter prompter;
+    ScopedIniRetryPause pause{milliseconds(1)};
+
+    Fixture(const std::string& iniText, const std::vector<TSchEvent>& events)
+    {
+        test::WriteFileBytes(Ini(), iniText);
+        test::WriteFileBytes(Sch(), Images(events));
+        g_Options.m_IniFile = Ini();
+        g_Options.m_SchFile = Sch();
+        g_Options.SetOptFile(dir / "data.opt");
+    }
+
+    std::filesystem::path Ini() const { return dir / "logger.ini"; }
+    std::filesystem::path Sch() const { return dir / "data.sch"; }
+};
+
+} // namespace
+
+class TaskCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetApplicationTitle("Korvane"); }
+
+    // A new event takes a unique name and at once writes its line as
+    // "disable", even when another event holds that line on.
+    void newTaskAddsTheEventAndSwitchesItsLineOff()
+    {
+        Fixture world(IniText(3), {Daily("New Event", 0)});
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        world.clock.Set(At(9));
+        form->TimerTimer();
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+
+        ModalScript user([](QDialog& dialog) { Click(dialog, "ButtonOk"); });
+        form->Form().aTaskNew->trigger();
+        QCOMPARE(user.runs, 1);
+        QVERIFY(form->m_Modified);
+        QCOMPARE(Captions(*form), (QStringList{"New Event", "New Event 1"}));
+        const EventListModel::Row& added = RowNamed(*form, "New Event 1");
+        QCOMPARE(added.texts[0], std::string("Ch1"));
+        QCOMPARE(added.texts[1], std::string("Idle"));
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        delete form;
+    }
+
+    void cancelledDialogsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New Task") << "new";
+        QTest::newRow("Properties") << "properties";
+        QTest::newRow("Options") << "options";
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        QFETCH(QString, command);
+        Fixture world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        world.clock.Set(At(9));
+        form->TimerTimer();
+        const std::string ini = test::ReadFileBytes(world.Ini());
+        const auto image = RowNamed(*form, "Morning").event->ToImage();
+        Select(*form, "Morning");
+
+        ModalScript user([](QDialog& dialog) {
+            if (auto* name = dialog.findChild<QLineEdit*>("EditEventName"))
+                name->setText("Changed");
+            if (auto* schFile = dialog.findChild<QLineEdit*>("EditSchFile"))
+                schFile->setText("/elsewhere/data.sch");
+            Click(dialog, "ButtonCancel");
+        });
+        if (command == "new")
+            form->aTaskNewExecute();
+        else if (command == "properties")
+            form->aTaskOptionsExecute();
+        else
+            form->aSettingsOptionsExecute();
+
+        QCOMPARE(user.runs, 1);
+        QVERIFY(!form->m_Modified);
+        QCOMPARE(Captions(*form), QStringList{"Morning"});
+        QVERIFY(RowNamed(*form, "Morning").event->ToImage() == image);
+        QCOMPARE(test::ReadFileBytes(world.Ini()), ini);
+        QCOMPARE(g_Options.m_SchFile, world.Sch().string());
+        delete form;
+    }
+
+    void propertiesWithoutSelectionDoesNothing()
+    {
+        Fixture world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        ModalScript user([](QDialog& dialog) { Click(dialog, "ButtonCancel"); });
+        form->aTaskOptionsExecute();
+        QCOMPARE(user.runs, 0);
+        QVERIFY(!form->m_Modified);
+        delete form;
+    }
+
+    // Confirming Properties switches the event's old and new lines off at
+    // once; the next tick switches the event's line on again while it is due.
+    void propertiesSwitchesTheLinesOff_data()
+    {
+        QTest::addColumn<int>("newLine");
+        QTest::newRow("same line") << 0;
+        QTest::newRow("another line") << 1;
+    }
+
+    void propertiesSwitchesTheLinesOff()
+    {
+        QFETCH(int, newLine);
+        Fixture world(IniText(3), {Daily("Morning", 0), Daily("Evening", 2)});
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        world.clock.Set(At(9));
+        form->TimerTimer();
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 09:00:00"));
+
+        Select(*form, "Morning");
+        ModalScript user([newLine](QDialog& dialog) {
+            Control<QComboBox>(dialog, "ComboBoxLine").setCurrentIndex(newLine);
+            Click(dialog, "ButtonOk");
+        });
+        form->aTaskOptionsExecute();
+        QCOMPARE(user.runs, 1);
+        QVERIFY(form->m_Modified);
+        QCOMPARE(Captions(*form), (QStringList{"Evening", "Morning"}));
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(Mode(world.Ini(), "line02"), std::string("disable"));
+        QCOMPARE(Mode(world.Ini(), "line03"), std::string("vox"));
+        QCOMPARE(RowNamed(*form, "Morning").texts[1], std::string("Idle"));
+
+        world.clock.Set(At(9, 1));
+        form->TimerTimer();
+        QCOMPARE(Mode(world.Ini(), newLine == 0 ? "line01" : "line02"), std::string("vox"));
+        QCOMPARE(Mode(world.Ini(), newLine == 0 ? "line02" : "line01"), std::string("disable"));
+        QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 09:01:00"));
+        delete form;
+    }
+
+    // Options: every recording line goes off in the old logger.ini; a changed
+    // schedule path (compared exactly, letter case included) saves the list
+    // into the old file and loads the new one; a changed logger.ini path
+    // reads the line table anew.
+    void optionsCommand_data()
+    {
+        QTest::addColumn<QString>("newIni");   // file name in the test folder
+        QTest::addColumn<QString>("newSch");   // file name in the test folder
+        QTest::addColumn<QStringList>("list"); // captions afterwards
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<bool>("oldSchSaved");
+        QTest::newRow("unchanged paths") << "logger.ini" << "data.sch" << QStringList{"Added", "Morning"} << 3 << false;
+        QTest::newRow("other schedule file") << "logger.ini" << "other.sch" << QStringList{"Other"} << 3 << true;
+        QTest::newRow("schedule path differs in letter case")
+            << "logger.ini" << "DATA.SCH" << QStringList{"Other"} << 3 << true;
+        QTest::newRow("schedule file not there yet")
+            << "logger.ini" << "new.sch" << QStringList{"Added", "Morning"} << 3 << true;
+        QTest::newRow("other logger.ini") << "other.ini" << "data.sch" << QStringList{"Added", "Morning"} << 1 << false;
+        QTest::newRow("logger.ini without lines")
+            << "empty.ini" << "data.sch" << QStringList{"Added", "Morning"} << 0 << false;
+    }
+
+    void optionsCommand()
+    {
+        QFETCH(QString, newIni);
+        QFETCH(QString, newSch);
+        QFETCH(QStringList, list);
+        QFETCH(int, lineCount);
+        QFETCH(bool, oldSchSaved);
+        Fixture world(IniText(3), {Daily("Morning", 0)});
+        test::WriteFileBytes(world.dir / "other.sch", Images({Daily("Other", 1)}));
+        test::WriteFileBytes(world.dir / "DATA.SCH", Images({Daily("Other", 1)}));
+        test::WriteFileBytes(world.dir / "other.ini", IniText(1, "Studio"));
+        test::WriteFileBytes(world.dir / "empty.ini", "[general]\r\nPath=x\r\n");
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        world.clock.Set(At(9));
+        form->TimerTimer();
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        // An unsaved change that only a save into the old file keeps.
+        form->Events().NameRow(form->Events().Append(std::make_unique<TSchEvent>(Daily("Added", 2))), "Added");
+
+        const QString root = QString::fromStdString(world.dir.Path().string()) + "/";
+        ModalScript user([&](QDialog& dialog) {
+            Control<QLineEdit>(dialog, "EditIniFile").setText(root + newIni);
+            Control<QLineEdit>(dialog, "EditSchFile").setText(root + newSch);
+            Click(dialog, "ButtonOk");
+        });
+        form->Form().aSettingsOptions->trigger();
+
+        QCOMPARE(user.runs, 1);
+        QVERIFY(form->m_Modified);
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(QString::fromStdString(g_Options.m_IniFile), root + newIni);
+        QCOMPARE(QString::fromStdString(g_Options.m_SchFile), root + newSch);
+        const std::vector<std::string> saved =
+            oldSchSaved ? std::vector<std::string>{"Morning", "Added"} : std::vector<std::string>{"Morning"};
+        QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), saved);
+        QVERIFY(!std::filesystem::exists(world.dir / "new.sch"));
+        QCOMPARE(Captions(*form), list);
+        QCOMPARE(form->m_IniLineCount, lineCount);
+        QCOMPARE(form->m_Suspend, lineCount == 0);
+        QVERIFY(form->Timer().isActive());
+        QVERIFY(world.prompter.Errors().empty());
+
+        // The next tick switches due events on again, in the logger.ini now in force.
+        if (newIni == "logger.ini" && list.contains("Morning")) {
+            form->TimerTimer();
+            QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        }
+        delete form;
+    }
+
+    // The command may run while a tick waits for logger.ini. The lines are
+    // then switched off, and the new paths taken, once that walk is over.
+    void optionsDuringAPausedWalk()
+    {
+        Fixture world(IniText(3), {Daily("Morning", 0)});
+        const auto other = world.dir / "other.sch";
+        test::WriteFileBytes(other, Images({Daily("Other", 1)}));
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+
+        // The walk finds logger.ini away and waits; meanwhile the user
+        // confirms another schedule file.
+        const std::string ini = test::ReadFileBytes(world.Ini());
+        std::filesystem::remove(world.Ini());
+        ModalScript user([&](QDialog& dialog) {
+            Control<QLineEdit>(dialog, "EditSchFile").setText(QString::fromStdString(other.string()));
+            Click(dialog, "ButtonOk");
+        });
+        world.prompter.onProcessEvents = [&, done = false]() mutable {
+            if (std::exchange(done, true))
+                return;
+            form->aSettingsOptionsExecute();
+            test::WriteFileBytes(world.Ini(), ini);
+        };
+        world.clock.Set(At(9));
+        form->TimerTimer();
+
+        QCOMPARE(user.runs, 1);
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(g_Options.m_SchFile, world.Sch().string());
+        QTRY_COMPARE(g_Options.m_SchFile, other.string());
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), std::vector<std::string>{"Morning"});
+        QCOMPARE(Captions(*form), QStringList{"Other"});
+        delete form;
+    }
+};
+
+QTEST_MAIN(TaskCommandsTest)
+#include "TaskCommandsTest.moc"
