@@ -23,6 +23,7 @@ public:
     [[noreturn]] void ExitNow(int status) override;
 
     const std::optional<std::string>& FirstError() const { return m_FirstError; }
+    void ForgetErrors() { m_FirstError.reset(); }
 
 private:
     Prompter& m_Console;

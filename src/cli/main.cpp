@@ -116,24 +116,33 @@ int Run(const QStringList& arguments, ReportingPrompter& prompter)
         mode = static_cast<LineMode>(known - kModeTexts.begin());
     }
 
-    // Only a path that is not given comes from data.opt.
+    // Only a path that is not given comes from data.opt. A bad data.opt is
+    // reported and, as in the program, the defaults serve; the command runs
+    // and its status then tells of the bad file.
+    bool badOptions = false;
     const bool needsSchedule = command == QLatin1String("events");
-    if (!parser.isSet(needsSchedule ? schedule : ini))
+    if (!parser.isSet(needsSchedule ? schedule : ini)) {
         g_Options.LoadOptions();
+        badOptions = prompter.FirstError().has_value();
+        prompter.ForgetErrors();
+    }
     if (parser.isSet(ini))
         g_Options.m_IniFile = LocalPath(parser.value(ini));
     if (parser.isSet(schedule))
         g_Options.m_SchFile = LocalPath(parser.value(schedule));
 
     const CommandContext context{prompter, parser.isSet(json)};
+    int status = kExitOk;
     if (command == QLatin1String("lines"))
-        return RunLines(context);
-    if (command == QLatin1String("check"))
-        return RunCheck(context);
-    if (command == QLatin1String("events"))
-        return RunEvents(context, moment);
-    return RunSetLine(context, line, mode,
-                      parser.isSet(channel) ? std::optional(LocalPath(parser.value(channel))) : std::nullopt);
+        status = RunLines(context);
+    else if (command == QLatin1String("check"))
+        status = RunCheck(context);
+    else if (command == QLatin1String("events"))
+        status = RunEvents(context, moment);
+    else
+        status = RunSetLine(context, line, mode,
+                            parser.isSet(channel) ? std::optional(LocalPath(parser.value(channel))) : std::nullopt);
+    return status == kExitOk && badOptions ? kExitBadFile : status;
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+
+namespace korvane::test {
+
+struct CliResult {
+    int status = -1; // exit status; -1 when the process did not end normally
+    std::string out;
+    std::string err;
+};
+
+// Runs korvanectl (or `program`) with `arguments` in `workingDirectory`
+// (the test's own when empty) and waits for it to end.
+CliResult RunCli(const QStringList& arguments, const std::filesystem::path& workingDirectory = {},
+                 const QString& program = QStringLiteral(KORVANECTL));
+
+// The JSON object that a run printed; fails the test when it is none.
+QJsonObject JsonOf(const CliResult& result);
+
+// A path as a command-line argument.
+QString Arg(const std::filesystem::path& path);
+
+} // namespace korvane::test

@@ -1,0 +1,125 @@
+#include "CliRunner.h"
+#include "TempDir.h"
+
+#include "options/Options.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(KorvanectlInvocation, BadUsageExitsWith2BeforeTouchingAFile)
+{
+    TempDir dir;
+    const QString ini = Arg(dir / "logger.ini"); // never created: a read would take seconds and end with 3
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[]{
+        {{}, "a command is required"},
+        {{"status"}, "unknown command 'status'"},
+        {{"lines", "extra"}, "lines takes 0 arguments"},
+        {{"set-line", "3"}, "set-line takes 2 arguments"},
+        {{"--bogus", "lines"}, "Unknown option 'bogus'."},
+        {{"--ini"}, "Missing value after '--ini'."},
+        {{"lines", "--at", "2024-03-10T08:00:00"}, "--at applies to events only"},
+        {{"check", "--channel", "A"}, "--channel applies to set-line only"},
+        {{"events", "--at", "2024-02-30T08:00:00"}, "bad moment '2024-02-30T08:00:00'"},
+        {{"events", "--at", "2024-03-10T24:00:00"}, "bad moment"},
+        {{"events", "--at", "2024-03-10T08:00"}, "bad moment"},
+        {{"events", "--at", "2024-03-10T08:00:00.5"}, "bad moment"},
+        {{"events", "--at", "2024-03-10T08:00:00Z"}, "bad moment"},
+        {{"events", "--at", "nan"}, "bad moment"},
+        {{"events", "--at", "1e6"}, "bad moment"},
+        {{"events", "--at", "3000000"}, "bad moment"},
+        {{"set-line", "0", "vox"}, "the line is a number from 1 to 24, not '0'"},
+        {{"set-line", "25", "vox"}, "not '25'"},
+        {{"set-line", "three", "vox"}, "not 'three'"},
+        {{"set-line", "3", "Vox"}, "the mode is disable, vox or continuous, not 'Vox'"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(QStringList{"--ini", ini, "--schedule", ini} + c.arguments);
+        const std::string call = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.status, 2) << call;
+        EXPECT_EQ(result.out, "") << call;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << call << "\n" << result.err;
+        EXPECT_NE(result.err.find("Try 'korvanectl --help'"), std::string::npos) << call;
+    }
+    EXPECT_FALSE(fs::exists(dir / "logger.ini"));
+}
+
+TEST(KorvanectlInvocation, HelpAndVersion)
+{
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* part : {"lines", "check", "events [--at MOMENT]", "set-line N MODE [--channel NAME]",
+                             "manual override", "does not know of it", "--json", "--ini <FILE>", "--schedule <FILE>"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korvanectl " KORVANE_VERSION "\n");
+}
+
+// The question that the window asks is printed and answered No.
+TEST(KorvanectlInvocation, AnUnreadableOrUnwritableLoggerIniExitsWith3)
+{
+    TempDir dir;
+    const QString ini = Arg(dir / "missing.ini");
+    const CliResult read = RunCli({"--ini", ini, "check"});
+    EXPECT_EQ(read.status, 3);
+    EXPECT_EQ(read.out, "");
+    EXPECT_EQ(read.err, "Warning: Ini file reading error. Would you like to browse for it? No\n");
+
+    const CliResult write = RunCli({"--ini", ini, "set-line", "1", "vox", "--channel", "A"});
+    EXPECT_EQ(write.status, 3);
+    EXPECT_EQ(write.err, "Warning: Ini file writing error. Would you like to browse for it? No\n");
+    EXPECT_FALSE(fs::exists(dir / "missing.ini"));
+}
+
+// Without --ini and --schedule the paths come from data.opt beside the
+// program, else from the defaults (the schedule file in the current folder).
+TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
+{
+    TempDir install;
+    TempDir work;
+    const fs::path program = install / "korvanectl";
+    fs::copy_file(KORVANECTL, program);
+    WriteFileBytes(work / "chosen.ini", "[line02]\r\nChannelName=Chosen\r\nMode=vox\r\n");
+    WriteFileBytes(work / "other.ini", "[line02]\r\nChannelName=Other\r\nMode=vox\r\n");
+    WriteFileBytes(work / "data.sch", "");
+
+    TOptions options((install / "data.opt").string());
+    options.m_IniFile = (work / "chosen.ini").string();
+    options.m_SchFile = (work / "absent.sch").string();
+    const auto record = EncodeOptions(options);
+    WriteFileBytes(install / "data.opt", std::string(record.begin(), record.end()));
+
+    const auto channelOfLine2 = [&](const QStringList& arguments) {
+        const CliResult result = RunCli(arguments + QStringList{"lines", "--json"}, work.Path(), Arg(program));
+        EXPECT_EQ(result.status, 0) << result.err;
+        return JsonOf(result)["lines"].toArray()[1].toObject()["channel"].toString().toStdString();
+    };
+    EXPECT_EQ(channelOfLine2({}), "Chosen");
+    EXPECT_EQ(channelOfLine2({"--ini", "other.ini"}), "Other"); // relative to the current folder
+
+    const CliResult fromOptions = RunCli({"events"}, work.Path(), Arg(program));
+    EXPECT_EQ(fromOptions.status, 0);
+    EXPECT_EQ(fromOptions.err, "korvanectl: no schedule file at " + (work / "absent.sch").string() + "\n");
+
+    // A bad data.opt is reported, the defaults serve, and the status says so.
+    WriteFileBytes(install / "data.opt", std::string(543, '\0'));
+    const CliResult defaults = RunCli({"events", "--json"}, work.Path(), Arg(program));
+    EXPECT_EQ(defaults.status, 1);
+    EXPECT_EQ(defaults.err, "korvanectl: wrong data.opt file format.\n");
+    EXPECT_EQ(JsonOf(defaults)["events"].toArray().size(), 0);
+}
+
+} // namespace
+} // namespace korvane::test
