@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up for Korvane on Debian 12: installs what is missing, configures and
-# builds, then runs the program (`./build.sh run`) or every test (`./build.sh test`).
+# builds, then runs the program (`./build.sh run`) or every test (`./build.sh test`:
+# the test suite, the same suite under the sanitizers, and a short fuzzing run).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -32,12 +34,27 @@ case "${1:-}" in
   run)
     install_missing
     build
+    # On first use, a demo beside the program: a logger.ini with four lines,
+    # events that switch them within a minute, and a data.opt naming both.
+    build/bin/korvane_demo build/bin
     exec build/bin/korvane
     ;;
   test)
     install_missing
     build
     ctest --test-dir build --output-on-failure -j2
+    # Every test again under AddressSanitizer, UndefinedBehaviorSanitizer
+    # and LeakSanitizer.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
+    cmake --build build-asan
+    ctest --test-dir build-asan --output-on-failure -j2
+    # The readers of logger.ini, data.sch and data.opt under libFuzzer, 15 s
+    # per target; inputs found on the way are kept in build-fuzz.
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON
+    cmake --build build-fuzz
+    ctest --test-dir build-fuzz --output-on-failure -j2
     ;;
   *)
     echo "usage: $0 run|test" >&2
