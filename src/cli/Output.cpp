@@ -1,6 +1,5 @@
 #include "cli/Output.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -49,10 +48,9 @@ void PrintLine(const std::string& text)
     Write(text + '\n');
 }
 
-void PrintJson(const QJsonValue& value)
+void PrintJson(const QJsonObject& object)
 {
-    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    Write(document.toJson(QJsonDocument::Indented).toStdString());
+    Write(QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString());
 }
 
 QJsonValue JsonText(const std::string& text)

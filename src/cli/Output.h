@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <string>
@@ -15,9 +16,9 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows);
 // Writes one line of text to stdout.
 void PrintLine(const std::string& text);
 
-// Writes `value` to stdout as indented JSON. Numbers are written in the
+// Writes `object` to stdout as indented JSON. Numbers are written in the
 // shortest form that reads back as the same binary64 value.
-void PrintJson(const QJsonValue& value);
+void PrintJson(const QJsonObject& object);
 
 // A text of the program (bytes, UTF-8 by convention) as a JSON string.
 QJsonValue JsonText(const std::string& text);

@@ -4,7 +4,6 @@
 #include "platform/File.h"
 #include "platform/NamedMutex.h"
 
-#include <algorithm>
 #include <new>
 #include <span>
 #include <unordered_set>
