@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -94,7 +93,7 @@ int Run(const QStringList& arguments, ReportingPrompter& prompter)
     if (parser.isSet(channel) && command != QLatin1String("set-line"))
         return UsageError(QStringLiteral("--channel applies to set-line only"));
 
-    // Both the moment and the line are checked before any file is touched.
+    // The moment, the line and the mode are checked before any file is touched.
     SerialDateTime moment = CurrentClock().Now();
     if (parser.isSet(at)) {
         const auto parsed = ParseMoment(parser.value(at));
@@ -109,11 +108,11 @@ int Run(const QStringList& arguments, ReportingPrompter& prompter)
         line = positional.at(1).toInt(&isNumber);
         if (!isNumber || line < 1 || line > kMaxLines)
             return UsageError(QStringLiteral("the line is a number from 1 to 24, not '%1'").arg(positional.at(1)));
-        const auto modeText = positional.at(2).toStdString();
-        const auto known = std::ranges::find(kModeTexts, modeText);
-        if (known == kModeTexts.end())
+        try {
+            mode = ModeOfText(positional.at(2).toStdString());
+        } catch (const Error&) {
             return UsageError(QStringLiteral("the mode is disable, vox or continuous, not '%1'").arg(positional.at(2)));
-        mode = static_cast<LineMode>(known - kModeTexts.begin());
+        }
     }
 
     // Only a path that is not given comes from data.opt. A bad data.opt is
