@@ -70,8 +70,15 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
-    for (int column = 0; column < EventListModel::ColumnCount; ++column)
-        header->resizeSection(column, kColumnWidths[column]);
+    // A date-time column is at least wide enough for a whole date-time in
+    // the list's font, so that no time is cut short.
+    const QString widestMoment = QString::fromStdString(
+        FormatDateTime(SerialFromCivil({std::chrono::year{2088} / 12 / 28, 23, 58, 58}), format));
+    const int momentWidth = ui->ListView->fontMetrics().horizontalAdvance(widestMoment) + 16;
+    for (int column = 0; column < EventListModel::ColumnCount; ++column) {
+        const bool moment = column == EventListModel::ColumnLastEvent || column == EventListModel::ColumnNextEvent;
+        header->resizeSection(column, moment ? std::max(kColumnWidths[column], momentWidth) : kColumnWidths[column]);
+    }
 
     m_Timer = new QTimer(this);
     m_Timer->setTimerType(Qt::PreciseTimer);
