@@ -57,11 +57,11 @@ void TMainForm::aTaskOptionsExecute()
     const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const EventListModel::RowId id = m_List->At(selected.constFirst().row()).id;
-    TSchEvent* event = m_List->At(selected.constFirst().row()).event.get();
-    const std::int32_t oldLine = event->LineIndex;
+    EventListModel::Row& selectedRow = m_List->At(selected.constFirst().row());
+    const EventListModel::RowId id = selectedRow.id;
+    const std::int32_t oldLine = selectedRow.event->LineIndex;
     {
-        TPropForm dialog(this, event, m_IniLines.data(), m_IniLineCount);
+        TPropForm dialog(this, selectedRow.event.get(), m_IniLines.data(), m_IniLineCount);
         if (dialog.exec() != QDialog::Accepted)
             return;
         m_Modified = true;

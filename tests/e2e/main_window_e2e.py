@@ -10,8 +10,10 @@ and a data.opt pointing at both. One event repeats every 10 s and records for
 5 s on line02. The first run watches two of its runs, takes the screenshot
 when asked during the third, and ends the program with Alt+X while the line
 records; the second ends it with SIGTERM, also while the line records.
-After either end every line must read "disable" and data.opt must be a whole
-544-byte record.
+The third starts without events, creates one through the event properties
+dialog with the keyboard alone and sees its line switch on, then saves it
+when Alt+X asks. After every end every line must read "disable" and data.opt
+must be a whole 544-byte record.
 """
 
 import argparse
@@ -112,7 +114,7 @@ def read_modes(path):
 
 
 class Run:
-    def __init__(self, binary):
+    def __init__(self, binary, with_events=True):
         self.folder = tempfile.mkdtemp(prefix="korvane-e2e-")
         self.binary = os.path.join(self.folder, "korvane")
         shutil.copy2(binary, self.binary)
@@ -134,17 +136,31 @@ class Run:
             event_record("Spare", 2, NEVER, day, 1.0, HOURS),
         ]
         with open(self.sch, "wb") as file:
-            file.write(b"".join(events))
+            file.write(b"".join(events) if with_events else b"")
         with open(self.opt, "wb") as file:
             file.write(options_record(self.ini, self.sch, width=680, height=300))
         env = dict(os.environ, TZ="UTC", LC_ALL="en_GB.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
         self.process = subprocess.Popen([self.binary], cwd=self.folder, env=env)
 
-    def window(self):
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Korvane$"],
+    def window(self, title="Korvane"):
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],
                                capture_output=True, text=True, timeout=30, check=True)
         return found.stdout.split()[0]
+
+    def keys(self, window, *keys):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True, timeout=30)
+
+    def wait_for_line(self, index, mode, timeout):
+        """Whether line `index` reads `mode` within `timeout` seconds."""
+        until = time.time() + timeout
+        while time.time() < until:
+            modes = read_modes(self.ini)
+            if modes and modes[index] == mode:
+                return True
+            time.sleep(0.02)
+        return False
 
     def watch_line02(self, since, until):
         """(moment, mode) of every change of line02 from `since`, when it
@@ -226,6 +242,26 @@ def main():
     failures += check_switches(changes, runs(start, 1)[:1])
     run.process.send_signal(signal.SIGTERM)
     failures += ["SIGTERM: " + failure for failure in run.finish()]
+
+    # Third run: Insert opens the dialog on a new daily event starting now
+    # on line01 with no end; a typed name and Enter confirm it.
+    run = Run(args.binary, with_events=False)
+    window = run.window()
+    run.keys(window, "Insert")
+    dialog = run.window("Event Properties")
+    run.keys(dialog, "ctrl+a")
+    subprocess.run(["xdotool", "type", "--delay", "20", "Typed event"], check=True, timeout=30)
+    run.keys(dialog, "Return")
+    # The line table read from the fixture holds mode "disable", which the
+    # dialog shows as Continious.
+    if not run.wait_for_line(0, "continuous", 3.0):
+        failures.append("the typed event did not switch line01 on: %s" % read_modes(run.ini))
+    run.keys(window, "alt+x")
+    run.keys(run.window("Confirmation"), "Return")  # Yes: save the new event
+    saved = open(run.sch, "rb").read() if run.process.wait(timeout=30) == 0 else b""
+    if len(saved) != EVENT_SIZE or saved[:12] != b"Typed event\0":
+        failures.append("data.sch after saving the typed event: %d bytes" % len(saved))
+    failures += ["typed event: " + failure for failure in run.finish()]
 
     for failure in failures:
         print("FAIL:", failure)
