@@ -8,11 +8,6 @@
 namespace korvane {
 namespace {
 
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr const char* kColumnCaptions[EventListModel::ColumnCount] = {
     "Scheduled Event", "Channel", "Status", "Last Event", "Next Event",
 };
@@ -44,7 +39,7 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return FromBytes(Text(row, index.column()));
+        return QString::fromStdString(Text(row, index.column()));
     case Qt::DecorationRole:
         return index.column() == ColumnName ? QVariant(m_RowPicture) : QVariant();
     default:
@@ -128,7 +123,8 @@ void EventListModel::Clear()
 
 std::string EventListModel::CheckSchName(const std::string& name) const
 {
-    return korvane::CheckSchName(name, [this](const std::string& caption) { return m_CaptionCounts.contains(caption); });
+    return korvane::CheckSchName(name,
+                                 [this](const std::string& caption) { return m_CaptionCounts.contains(caption); });
 }
 
 void EventListModel::NameRow(Row& row, const std::string& name)

@@ -53,14 +53,14 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     // The drop-down "Views" button stands between Properties and Exit.
     auto* viewStyleMenu = new QMenu(this);
     viewStyleMenu->addActions(ui->ViewStyles->actions());
-    m_tbViewStyle = new QToolButton(this);
-    m_tbViewStyle->setObjectName(QStringLiteral("tbViewStyle"));
-    m_tbViewStyle->setIcon(ActionPicture(2));
-    m_tbViewStyle->setToolTip(QStringLiteral("Switch View Mode"));
-    m_tbViewStyle->setMenu(viewStyleMenu);
-    m_tbViewStyle->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* tbViewStyle = new QToolButton(this);
+    tbViewStyle->setObjectName(QStringLiteral("tbViewStyle"));
+    tbViewStyle->setIcon(ActionPicture(2));
+    tbViewStyle->setToolTip(QStringLiteral("Switch View Mode"));
+    tbViewStyle->setMenu(viewStyleMenu);
+    tbViewStyle->setPopupMode(QToolButton::MenuButtonPopup);
     const QList<QAction*> tools = ui->ToolBar->actions();
-    ui->ToolBar->insertWidget(tools.at(tools.indexOf(ui->aFileExit) - 1), m_tbViewStyle);
+    ui->ToolBar->insertWidget(tools.at(tools.indexOf(ui->aFileExit) - 1), tbViewStyle);
 
     m_List = new EventListModel(format, this);
     ui->ListView->setModel(m_List);
@@ -103,14 +103,13 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     connect(m_List, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
     connect(m_List, &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
     connect(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
-    connect(m_tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
+    connect(tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
     connect(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
     connect(m_TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)
             RestoreFromTray();
     });
 
-    m_IniLines.fill(tIniLine{});
     FormCreate();
 }
 

@@ -15,7 +15,6 @@
 class QAction;
 class QSystemTrayIcon;
 class QTimer;
-class QToolButton;
 
 namespace Ui {
 class TMainForm;
@@ -66,7 +65,7 @@ public:
     bool m_Suspend = false; // every event is evaluated as off
     bool m_Modified = false;
     bool m_InTimer = false; // a walk is under way (it may be paused inside a write of logger.ini)
-    std::array<tIniLine, kMaxLines> m_IniLines{};
+    std::array<tIniLine, kMaxLines> m_IniLines{}; // every entry the line record's default until read
     std::int32_t m_IniLineCount = 0;
     NamedMutex m_hSchFileAccess;
 
@@ -90,7 +89,6 @@ private:
     EventListModel* m_List = nullptr;
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
-    QToolButton* m_tbViewStyle = nullptr;
     bool m_Closing = false;              // the close question or the closing steps are under way
     bool m_CloseDeferred = false;        // a close came while a walk was paused
     bool m_CloseWithoutQuestion = false;

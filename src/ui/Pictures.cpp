@@ -13,8 +13,7 @@ namespace {
 
 QIcon Load(const QString& name)
 {
-    static const bool initialised = (InitPictures(), true);
-    (void)initialised;
+    [[maybe_unused]] static const bool initialised = (InitPictures(), true);
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/") + name + QStringLiteral("-16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/pictures/") + name + QStringLiteral("-32.png"), QSize(32, 32));

@@ -9,25 +9,17 @@
 #include <unistd.h>
 
 namespace korvane {
-namespace {
-
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void QtPrompter::ShowError(const std::string& text, const std::string& caption)
 {
-    QMessageBox box(QMessageBox::Critical, FromBytes(caption), FromBytes(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 bool QtPrompter::AskYesNo(const std::string& question, const std::string& caption)
 {
-    QMessageBox box(QMessageBox::Warning, FromBytes(caption), FromBytes(question),
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -35,7 +27,7 @@ bool QtPrompter::AskYesNo(const std::string& question, const std::string& captio
 
 Prompter::Answer QtPrompter::AskYesNoCancel(const std::string& question, const std::string& caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(question),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
@@ -60,7 +52,7 @@ std::optional<std::string> QtPrompter::BrowseExistingFile(const std::string& ini
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(filter));
-    const QFileInfo initial(FromBytes(initialPath));
+    const QFileInfo initial(QString::fromStdString(initialPath));
     dialog.setDirectory(initial.absolutePath());
     dialog.selectFile(initial.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -82,7 +74,7 @@ void QtPrompter::ExitNow(int status)
 QStringList QtNameFilters(const std::string& filter)
 {
     QStringList filters;
-    const QStringList parts = FromBytes(filter).split(u'|');
+    const QStringList parts = QString::fromStdString(filter).split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
         for (QString& pattern : patterns)

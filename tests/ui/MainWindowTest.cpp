@@ -261,7 +261,8 @@ private slots:
         QCOMPARE(IniValue(world.Ini(), "line02", "ChannelName"), std::string("Ch2"));
         QCOMPARE(IniValue(world.Ini(), "line03"), std::string("disable"));
         const auto& morning = RowNamed(*form, "Morning").texts;
-        QCOMPARE(morning, (std::array<std::string, 4>{"Ch2", "Recording", "10.03.2024 08:00:00", "11.03.2024 08:00:00"}));
+        QCOMPARE(morning,
+                 (std::array<std::string, 4>{"Ch2", "Recording", "10.03.2024 08:00:00", "11.03.2024 08:00:00"}));
 
         world.clock.Set(At(9, 59, 59, 990));
         const ino_t running = Inode(world.Ini());
@@ -454,7 +455,8 @@ private slots:
         const QString x50(50, 'x');
         const QString x49(49, 'x');
         QTest::newRow("duplicates") << QStringList{"Rec", "Rec", "Rec"} << QStringList{"Rec", "Rec 1", "Rec 2"};
-        QTest::newRow("suffix already taken") << QStringList{"Rec", "Rec 1", "Rec"} << QStringList{"Rec", "Rec 1", "Rec 2"};
+        QTest::newRow("suffix already taken")
+            << QStringList{"Rec", "Rec 1", "Rec"} << QStringList{"Rec", "Rec 1", "Rec 2"};
         QTest::newRow("suffix on a suffix") << QStringList{"Rec 1", "Rec 1"} << QStringList{"Rec 1", "Rec 1 1"};
         QTest::newRow("empty name") << QStringList{"", "A", ""} << QStringList{" 1", "A", " 2"};
         QTest::newRow("50 characters keep the clash") << QStringList{x50, x50} << QStringList{x50, x50};
@@ -514,7 +516,8 @@ private slots:
 
         std::filesystem::remove(world.Sch());
         if (size >= 0)
-            test::WriteFileBytes(world.Sch(), (Images({Daily("C", 0)}) + std::string(1, '\0')).substr(0, std::size_t(size)));
+            test::WriteFileBytes(world.Sch(),
+                                 (Images({Daily("C", 0)}) + std::string(1, '\0')).substr(0, std::size_t(size)));
         form->LoadSchEvents();
         QCOMPARE(form->Events().Count(), rows);
         QCOMPARE(world.prompter.Errors(),
