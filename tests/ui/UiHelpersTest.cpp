@@ -1,4 +1,7 @@
+#include "FakePrompter.h"
 #include "platform/DateTime.h"
+#include "platform/Error.h"
+#include "ui/Application.h"
 #include "ui/LocaleFormat.h"
 #include "ui/QtPrompter.h"
 
@@ -6,6 +9,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
 
 using namespace korvane;
 using namespace std::chrono;
@@ -13,6 +19,21 @@ using namespace std::chrono;
 class UiHelpersTest : public QObject {
     Q_OBJECT
 private slots:
+    // An error that escapes a handler ends in the error box, and the event
+    // loop goes on.
+    void escapedErrorsAreShown()
+    {
+        test::FakePrompter prompter;
+        SetApplicationTitle("Korvane");
+        QTimer::singleShot(0, [] { throw Error("Bad schedule file format"); });
+        QTimer::singleShot(0, [] { throw std::runtime_error("out of range"); });
+        bool loopGoesOn = false;
+        QTimer::singleShot(0, [&] { loopGoesOn = true; });
+        QTRY_VERIFY(loopGoesOn);
+        QCOMPARE(prompter.Errors(), (std::vector<std::string>{"Bad schedule file format.", "out of range."}));
+        QCOMPARE(prompter.shown.front().caption, std::string("Korvane"));
+    }
+
     void longTimePattern_data()
     {
         QTest::addColumn<QString>("locale");
@@ -104,5 +125,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(UiHelpersTest)
+int main(int argc, char** argv)
+{
+    korvane::Application application(argc, argv);
+    UiHelpersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "UiHelpersTest.moc"
