@@ -83,6 +83,7 @@ private:
     // The part of the Options command after the dialog: switches the lines
     // off under the old paths, then takes the new ones.
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
+    void SwitchOffAbandonedLine(EventListModel::RowId id, std::int32_t oldLine);
     void RestoreFromTray();
 
     std::unique_ptr<Ui::TMainForm> ui;

@@ -62,8 +62,10 @@ void TMainForm::aTaskOptionsExecute()
     const std::int32_t oldLine = selectedRow.event->LineIndex;
     {
         TPropForm dialog(this, selectedRow.event.get(), m_IniLines.data(), m_IniLineCount);
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted) {
+            SwitchOffAbandonedLine(id, oldLine);
             return;
+        }
         m_Modified = true;
     }
     // Every write below may let other commands run: the row is looked up
@@ -79,6 +81,19 @@ void TMainForm::aTaskOptionsExecute()
     if ((row = m_List->Find(id)))
         m_List->RefreshTexts(*row);
     m_List->Sort(m_SortColumn);
+}
+
+void TMainForm::SwitchOffAbandonedLine(EventListModel::RowId id, std::int32_t oldLine)
+{
+    // A failed OK followed by Cancel may have moved the event to another line
+    // already. The line it held on would then stay recording with nothing
+    // left to switch it off.
+    EventListModel::Row* row = m_List->Find(id);
+    if (!row || row->event->LineIndex == oldLine || oldLine < 0 || oldLine >= kMaxLines
+        || !row->event->Lines[oldLine].Recording)
+        return;
+    TIniParser parser;
+    WriteLineOff(*row->event, oldLine, parser);
 }
 
 void TMainForm::aSettingsOptionsExecute()

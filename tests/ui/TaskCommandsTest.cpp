@@ -299,6 +299,31 @@ private slots:
         delete form;
     }
 
+    // An OK that fails after a new line was chosen has already moved the
+    // event; cancelling then must not leave its old line recording.
+    void failedOkThenCancelSwitchesTheOldLineOff()
+    {
+        Fixture world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = new TMainForm(kFormat);
+        world.clock.Set(At(9));
+        form->TimerTimer();
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+
+        Select(*form, "Morning");
+        ModalScript user([](QDialog& dialog) {
+            Control<QComboBox>(dialog, "ComboBoxLine").setCurrentIndex(1);
+            Control<QLineEdit>(dialog, "EditEvery").setText("often");
+            Click(dialog, "ButtonOk");
+            Click(dialog, "ButtonCancel");
+        });
+        form->aTaskOptionsExecute();
+        QCOMPARE(user.runs, 1);
+        QVERIFY(world.prompter.Errors() == std::vector<std::string>{"'often' is not a valid integer value."});
+        QCOMPARE(RowNamed(*form, "Morning").event->LineIndex, 1);
+        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        delete form;
+    }
+
     // Options: every recording line goes off in the old logger.ini; a changed
     // schedule path (compared exactly, letter case included) saves the list
     // into the old file and loads the new one; a changed logger.ini path
