@@ -1,12 +1,14 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,10 +82,11 @@ bool ResolveLinks(std::string path, std::string& target)
     return false;
 }
 
-// Removes the temporary file unless it was renamed into place.
+// Removes the temporary file unless it was renamed into place; an unnamed
+// one (empty path) vanishes with its descriptor.
 class TempFile {
 public:
-    explicit TempFile(std::string path) : m_Path(std::move(path)) {}
+    TempFile() = default;
     ~TempFile()
     {
         if (!m_Path.empty())
@@ -93,24 +96,79 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     const std::string& Path() const { return m_Path; }
+    void SetPath(std::string path) { m_Path = std::move(path); }
     void Keep() { m_Path.clear(); }
 
 private:
     std::string m_Path;
 };
 
-// Creates a new file beside `target` under a name no other writer uses.
-int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPath)
+std::string TempPrefix(const std::string& target)
+{
+    return "." + fs::path(target).filename().string() + ".tmp-";
+}
+
+// A new name beside `target` that no other writer uses: it carries this
+// process's id.
+std::string NextTempPath(const std::string& target)
 {
     static unsigned long counter = 0;
-    const fs::path path(target);
-    const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".tmp-")).string()
-                               + std::to_string(getpid()) + "-";
+    return (fs::path(DirectoryOf(target)) / TempPrefix(target)).string() + std::to_string(getpid()) + "-"
+           + std::to_string(++counter);
+}
+
+// A writer killed between naming its temporary file and the rename leaves
+// the file behind. Those of processes that are gone are removed, so killed
+// writes do not pile up beside the file.
+void RemoveStaleTemps(const std::string& target)
+{
+    const std::string prefix = TempPrefix(target);
+    std::error_code error;
+    for (fs::directory_iterator entry(DirectoryOf(target), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        pid_t pid = 0;
+        const char* first = name.data() + prefix.size();
+        const auto [last, parsed] = std::from_chars(first, name.data() + name.size(), pid);
+        if (parsed == std::errc() && *last == '-' && pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+            unlink(entry->path().c_str());
+    }
+}
+
+// Opens the file that will replace `target`: an unnamed file in its folder
+// where the file system has them, so that a kill before the rename leaves
+// nothing behind; else a new file under a temporary name (set in `temp`).
+int CreateTempBeside(const std::string& target, mode_t mode, TempFile& temp)
+{
+    const int fd = open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
     for (;;) {
-        tempPath = prefix + std::to_string(++counter);
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        std::string path = NextTempPath(target);
+        const int named = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (named >= 0)
+            temp.SetPath(std::move(path));
+        if (named >= 0 || errno != EEXIST)
+            return named;
+    }
+}
+
+// Gives an unnamed file its temporary name, ready for the rename.
+bool NameTemp(int fd, const std::string& target, TempFile& temp)
+{
+    if (!temp.Path().empty())
+        return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (;;) {
+        std::string path = NextTempPath(target);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp.SetPath(std::move(path));
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
     }
 }
 
@@ -195,15 +253,15 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
     if (exists && old.st_nlink > 1)
         return WriteInPlace(target, data);
 
-    std::string tempPath;
-    UniqueFd fd(CreateTempBeside(target, exists ? (old.st_mode & 07777) : 0666, tempPath));
+    RemoveStaleTemps(target);
+    TempFile temp;
+    UniqueFd fd(CreateTempBeside(target, exists ? (old.st_mode & 07777) : 0666, temp));
     if (!fd) {
         const int error = errno;
         if (exists && (error == EACCES || error == EPERM || error == EROFS))
             return WriteInPlace(target, data);
         return FileWriteResult{WriteStatus::CreateFailed, error};
     }
-    TempFile temp(tempPath);
 
     if (exists) {
         // The umask may have dropped bits at creation; and the replacement
@@ -218,7 +276,7 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
         }
     }
 
-    if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !fd.Close()
+    if (!WriteAll(fd.Get(), data) || fsync(fd.Get()) != 0 || !NameTemp(fd.Get(), target, temp) || !fd.Close()
         || rename(temp.Path().c_str(), target.c_str()) != 0)
         return FileWriteResult{WriteStatus::WriteFailed, errno};
     temp.Keep();

@@ -48,7 +48,8 @@ struct FileWriteResult {
 // is replaced and the link stays. Where the folder cannot take a new file, or
 // replacing would change the file's owner or break its hard links, the file
 // is truncated and written in place instead. No temporary file is left
-// behind on any failure.
+// behind on any failure; one that a killed writer left is removed by the
+// next replace of the same file.
 //
 // A write failure can be provoked in a child process with
 // setrlimit(RLIMIT_FSIZE) and SIGXFSZ ignored.

@@ -1,0 +1,93 @@
+#pragma once
+
+// The two states that the crash writers flip between, shared by the writer
+// and the test that kills it.
+
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "schedule/SchEvent.h"
+
+#include <string>
+#include <vector>
+
+namespace korvane::test {
+
+inline const DateTimeFormat kCrashFormat{"dd.MM.yyyy", "HH:mm:ss"};
+inline const SerialDateTime kCrashMoment =
+    SerialFromCivil({std::chrono::year{2024} / 3 / 10, 12});
+
+// Holds the clock at kCrashMoment, so that no event is due and the window
+// writes nothing but the schedule file.
+class ScopedCrashClock {
+public:
+    ManualClock clock{kCrashMoment};
+
+private:
+    ScopedClock m_Scope{clock};
+};
+
+// The line that flips: line05, "Alpha" recording in vox, or "Beta channel"
+// switched off. The names differ in length, so a torn write shows.
+inline tIniLine CrashLine(bool alpha)
+{
+    tIniLine line;
+    line.Index = 4;
+    SetFixedText(line.ChannelName, alpha ? "Alpha" : "Beta channel");
+    line.Mode = alpha ? LineMode::Vox : LineMode::Disable;
+    line.Recording = alpha;
+    return line;
+}
+
+// logger.ini as the program writes it, with line05 in either state: the 24
+// lines and enough of the logger's other settings that a write takes a
+// while (about 12 KB).
+inline std::string CrashIniText(bool alpha)
+{
+    std::string text;
+    for (int i = 1; i <= 24; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        const bool flipping = i == 5;
+        text += "[line" + number + "]\r\nChannelName="
+                + (flipping ? (alpha ? "Alpha" : "Beta channel") : "Ch" + number) + "\r\nMode="
+                + (flipping && !alpha ? "disable" : "vox") + "\r\n";
+    }
+    for (int i = 0; i < 200; ++i)
+        text += "[device" + std::to_string(i) + "]\r\nGain=" + std::to_string(i * 7 % 100)
+                + "\r\nPath=/var/spool/logger/device" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+inline const std::string kSpareName = "Spare";
+
+// An event that is never due, with a distinct name and line.
+inline TSchEvent CrashEvent(const std::string& name, int lineIndex)
+{
+    const ScopedCrashClock clock; // the defaults come from this moment, not the real time of day
+    std::vector<tIniLine> lines(kMaxLines);
+    for (int i = 0; i < kMaxLines; ++i) {
+        lines[std::size_t(i)].Index = i;
+        SetFixedText(lines[std::size_t(i)].ChannelName, "Ch" + std::to_string(i + 1));
+        lines[std::size_t(i)].Mode = LineMode::Vox;
+    }
+    TSchEvent event(lines.data(), kMaxLines);
+    SetFixedText(event.Name, name);
+    event.LineIndex = lineIndex;
+    event.ScheduleKind = ScheduleKind::Never;
+    return event;
+}
+
+inline TSchEvent SpareEvent()
+{
+    return CrashEvent(kSpareName, 23);
+}
+
+// data.sch at the start: 40 events without the spare one.
+inline std::vector<TSchEvent> CrashEvents()
+{
+    std::vector<TSchEvent> events;
+    for (int i = 0; i < 40; ++i)
+        events.push_back(CrashEvent("Event " + std::to_string(100 + i), i % kMaxLines));
+    return events;
+}
+
+} // namespace korvane::test
