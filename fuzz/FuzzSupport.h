@@ -29,8 +29,9 @@ public:
 // The prompter in force for the whole run, its errors cleared.
 QuietPrompter& FreshPrompter();
 
-// A private folder for the run's files, in memory where the system offers
-// it: targets replace files thousands of times a second, each with an fsync.
+// A private folder for the run's files and named mutexes, in memory where
+// the system offers it: targets replace files thousands of times a second,
+// each with an fsync.
 const std::filesystem::path& WorkDir();
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
