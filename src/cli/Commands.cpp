@@ -72,6 +72,10 @@ int RunCheck(const CommandContext& context)
     std::array<tIniLine, kMaxLines> lines{};
     TIniParser parser;
     const int found = parser.ReadIniLines(lines.data());
+    // The window reads such a file but never rewrites it: the check must say so.
+    if (!context.prompter.FirstError() && parser.HoldsNul())
+        ShowErrorBox("Ini file error: " + parser.FileName()
+                     + " holds a NUL byte; Korvane reads only the text before it and never rewrites the file");
     const std::optional<std::string>& error = context.prompter.FirstError();
 
     if (context.json) {

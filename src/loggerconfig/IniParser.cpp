@@ -69,6 +69,7 @@ int TIniParser::ReadIniLines(tIniLine* pIniLines)
         if (lock.Owns()) {
             try {
                 if (const auto text = ReadFileText()) {
+                    m_HoldsNul = text->find('\0') != std::string::npos;
                     Parse(text->c_str());
                     return GetIniLines(pIniLines);
                 }

@@ -51,6 +51,10 @@ public:
 
     const std::string& FileName() const { return m_FileName; }
 
+    // Whether the text that ReadIniLines read holds a NUL byte: the model
+    // then covers only the text before it, and every write is refused.
+    bool HoldsNul() const { return m_HoldsNul; }
+
     // The mutex of every access. Holding it around several operations makes
     // them one: the operations pass it at once, other processes wait.
     NamedMutex& FileAccess() { return m_hIniFileAccess; }
@@ -95,6 +99,7 @@ private:
     void BrowseForFile(const std::string& question);
 
     std::string m_FileName;
+    bool m_HoldsNul = false;
     NamedMutex m_hIniFileAccess;
     const std::string_view m_SkipChars;
     const std::string_view m_StopChars;

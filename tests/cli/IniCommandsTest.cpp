@@ -146,6 +146,21 @@ TEST(KorvanectlCheck, EachProblemFailsWithTheProgramsMessage)
     }
 }
 
+// Text behind a NUL byte is out of the model and every write is refused:
+// the check fails although what stands before it parses.
+TEST(KorvanectlCheck, ANulByteFailsTheCheck)
+{
+    const IniFixture fixture(std::string("[line01]\r\nMode=vox\r\n\0[line02]\r\nMode=vox\r\n", 41));
+    const CliResult text = fixture.Run({"check"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_NE(text.err.find("holds a NUL byte"), std::string::npos) << text.err;
+
+    const QJsonObject report = JsonOf(fixture.Run({"check", "--json"}));
+    EXPECT_EQ(report["ok"], QJsonValue(false));
+    EXPECT_EQ(report["sections"].toArray().size(), 1);
+}
+
 TEST(KorvanectlCheck, AValidFileGivesASummaryAndTheModelAsParsed)
 {
     const struct {
