@@ -229,6 +229,18 @@ FileReadResult ReadWholeFile(const std::string& path, std::optional<std::size_t>
         }
         done += static_cast<std::size_t>(got);
     }
+    // A file that grew while it was read (its writer did not replace it
+    // whole) would give a part of it as if it were all.
+    char beyond = 0;
+    ssize_t more = 0;
+    while ((more = read(fd.Get(), &beyond, 1)) < 0 && errno == EINTR) {
+    }
+    if (more != 0) {
+        result.status = ReadStatus::ReadFailed;
+        result.error = more < 0 ? errno : 0;
+        result.data.clear();
+        return result;
+    }
     result.status = ReadStatus::Ok;
     return result;
 }

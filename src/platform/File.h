@@ -15,12 +15,12 @@ enum class ReadStatus {
     OpenFailed, // missing, not accessible, or not a regular file
     WrongSize,  // the size differs from the one required
     NoMemory,   // no buffer for the file's size
-    ReadFailed, // opened, but the read failed or ended early
+    ReadFailed, // opened, but the read failed, or the file changed its size while it was read
 };
 
 struct FileReadResult {
     ReadStatus status = ReadStatus::OpenFailed;
-    int error = 0;    // errno of the failure; 0 when the file ended early
+    int error = 0;    // errno of the failure; 0 when the file's size changed
     std::string data; // the whole file; data.c_str() has a NUL behind it
 };
 

@@ -1,0 +1,313 @@
+// Faults injected for real under the writers of logger.ini and data.sch: a
+// full disk (a file size limit, and a full tmpfs where a mount namespace is
+// allowed), folders and files closed to the user, a logger.ini that is a
+// folder or gone, a file that is gone for a few tries. Each gives the
+// program's message or its exit status, and leaves the files as they were.
+
+#include "CrashFixture.h"
+#include "FakePrompter.h"
+#include "TempDir.h"
+#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
+#include "platform/Error.h"
+#include "platform/NamedMutex.h"
+#include "schedule/ScheduleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::set<std::string> Listing(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+// How a child is set up before it runs.
+struct ChildSetup {
+    bool asNobody = false;    // root passes every permission check
+    rlim_t fileSizeLimit = 0; // 0: none
+};
+
+// Gives the folder to "nobody" when the tests run as root, so that the child
+// can be that user.
+void HandToNobody(const fs::path& folder)
+{
+    if (geteuid() != 0)
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    chown(folder.c_str(), kNobody, kNobody);
+}
+
+// In a forked child: becomes what `setup` says, then runs `body`; its
+// stderr is captured.
+RunResult RunChild(const ChildSetup& setup, const std::function<int()>& body)
+{
+    char errName[] = "/tmp/korvane-fault-err-XXXXXX";
+    const int errFd = mkstemp(errName);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errFd, STDERR_FILENO);
+        if (setup.asNobody && geteuid() == 0) {
+            unsetenv("XDG_RUNTIME_DIR"); // root's; the mutexes of "nobody" live in /tmp
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(99);
+        }
+        if (setup.fileSizeLimit != 0) {
+            // A write beyond the limit then fails with EFBIG, as on a full disk.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        _exit(body());
+    }
+    RunResult result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = test::ReadFileBytes(errName);
+    close(errFd);
+    unlink(errName);
+    return result;
+}
+
+int ExecKorvanectl(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{KORVANECTL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execv(args[0], args.data());
+    return 127;
+}
+
+// korvanectl switches line05 from "Alpha" in vox to "Beta channel", off.
+std::vector<std::string> SetLineArguments(const fs::path& ini)
+{
+    return {"--ini", ini.string(), "set-line", "5", "disable", "--channel", "Beta channel"};
+}
+
+const std::string kOld = test::CrashIniText(true);
+const std::string kNew = test::CrashIniText(false);
+const std::string kWriteQuestion = "Ini file writing error. Would you like to browse for it? No";
+
+TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
+{
+    struct Case {
+        const char* what;
+        ChildSetup setup;
+        std::function<void(const fs::path& folder, const fs::path& ini)> arrange;
+        int status;
+        const char* content; // what logger.ini holds afterwards; null: no such file
+        std::set<std::string> listing;
+    } const cases[] = {
+        {"full disk", {false, 4096}, [](auto&, auto& ini) { test::WriteFileBytes(ini, kOld); },
+         3, kOld.c_str(), {"logger.ini"}},
+        {"folder closed to writing, file open to it", {true, 0},
+         [](auto& folder, auto& ini) {
+             test::WriteFileBytes(ini, kOld);
+             chmod(folder.c_str(), 0555);
+         },
+         0, kNew.c_str(), {"logger.ini"}},
+        {"folder and file closed to writing", {true, 0},
+         [](auto& folder, auto& ini) {
+             test::WriteFileBytes(ini, kOld);
+             chmod(ini.c_str(), 0444);
+             chmod(folder.c_str(), 0555);
+         },
+         3, kOld.c_str(), {"logger.ini"}},
+        {"file closed to reading", {true, 0},
+         [](auto&, auto& ini) {
+             test::WriteFileBytes(ini, kOld);
+             chmod(ini.c_str(), 0200);
+         },
+         3, kOld.c_str(), {"logger.ini"}},
+        {"logger.ini is a folder", {false, 0}, [](auto&, auto& ini) { fs::create_directory(ini); },
+         3, nullptr, {"logger.ini"}},
+        {"no logger.ini", {false, 0}, [](auto&, auto&) {}, 3, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path folder = dir / "etc";
+        const fs::path ini = folder / "logger.ini";
+        fs::create_directory(folder);
+        c.arrange(folder, ini);
+        if (c.setup.asNobody)
+            HandToNobody(dir.Path());
+        struct stat before {};
+        stat(ini.c_str(), &before);
+
+        const RunResult run = RunChild(c.setup, [&] { return ExecKorvanectl(SetLineArguments(ini)); });
+        chmod(folder.c_str(), 0755);
+        chmod(ini.c_str(), 0644);
+
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 3) {
+            EXPECT_NE(run.err.find(kWriteQuestion), std::string::npos) << run.err;
+        }
+        if (c.content) {
+            EXPECT_EQ(test::ReadFileBytes(ini), c.content);
+        } else if (fs::exists(ini)) {
+            EXPECT_TRUE(fs::is_directory(ini) && fs::is_empty(ini));
+        }
+        EXPECT_EQ(Listing(folder), c.listing);
+        if (c.status == 0) {
+            struct stat after {};
+            stat(ini.c_str(), &after);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+        }
+    }
+}
+
+// A real full file system: a tmpfs of 16 KB in a mount namespace of its own,
+// filled up beside logger.ini. The script reports what it saw, since the
+// mount is gone once it ends.
+TEST(SetLineFaults, FullTmpfsLeavesTheFile)
+{
+    if (std::system("unshare -rm true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace here; the file size limit stands for a full disk";
+    test::TempDir dir;
+    fs::create_directory(dir / "mnt");
+    test::WriteFileBytes(dir / "old.ini", kOld);
+    const std::string script = R"(
+        mount -t tmpfs -o size=16k none "$1" || exit 90
+        cp "$2" "$1/logger.ini"
+        cat /dev/zero > "$1/filler" 2>/dev/null
+        "$3" --ini "$1/logger.ini" set-line 5 disable --channel "Beta channel" 2>"$4"
+        echo "status $?"
+        ls -A "$1"
+        cat "$1/logger.ini" > "$5")";
+    const std::string command = "unshare -rm sh -c '" + script + "' sh '" + (dir / "mnt").string() + "' '"
+                                + (dir / "old.ini").string() + "' '" + KORVANECTL + "' '" + (dir / "err").string()
+                                + "' '" + (dir / "after.ini").string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+
+    EXPECT_EQ(out, "status 3\nfiller\nlogger.ini\n");
+    EXPECT_NE(test::ReadFileBytes(dir / "err").find(kWriteQuestion), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(dir / "after.ini"), kOld);
+}
+
+// The window's save path, run as a user whom the folder or the file refuses.
+TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        bool fileExists;
+        mode_t fileMode;
+        mode_t folderMode;
+        rlim_t fileSizeLimit;
+        const char* message;
+    } const cases[] = {
+        {"folder closed to writing, no file", false, 0, 0555, 0, "Error creating schedule file"},
+        {"file closed to writing", true, 0444, 0755, 0, "Error creating schedule file"},
+        {"full disk", true, 0644, 0755, 4096, "Error writing data schedule file"},
+    };
+    const std::vector<TSchEvent> events = test::CrashEvents();
+    std::vector<const TSchEvent*> pointers;
+    for (const TSchEvent& event : events)
+        pointers.push_back(&event);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path folder = dir / "work";
+        const fs::path sch = folder / "data.sch";
+        fs::create_directory(folder);
+        if (c.fileExists)
+            test::WriteFileBytes(sch, "");
+        HandToNobody(dir.Path());
+        chmod(sch.c_str(), c.fileMode);
+        chmod(folder.c_str(), c.folderMode);
+
+        const RunResult run = RunChild({true, c.fileSizeLimit}, [&] {
+            NamedMutex mutex(kSchFileMutexName);
+            try {
+                WriteScheduleFile(sch.string(), mutex, pointers);
+            } catch (const Error& error) {
+                std::fputs(error.what(), stderr);
+                return 1;
+            }
+            return 0;
+        });
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(Listing(folder), c.fileExists ? std::set<std::string>{"data.sch"} : std::set<std::string>{});
+        if (c.fileExists) {
+            EXPECT_EQ(test::ReadFileBytes(sch), "");
+        }
+    }
+}
+
+// The logger may replace its file by removing and creating it: a read or a
+// write that finds it gone tries again and goes on once it is back, without
+// a question.
+TEST(IniFaults, FileGoneForAFewTriesIsWaitedFor)
+{
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        test::TempDir dir;
+        const fs::path ini = dir / "logger.ini";
+        g_Options.m_IniFile = ini.string();
+        const ScopedIniRetryPause pause(std::chrono::milliseconds(1));
+        test::FakePrompter prompter;
+        prompter.onProcessEvents = [&] {
+            if (prompter.processEventsCalls == 3)
+                test::WriteFileBytes(ini, kOld);
+        };
+
+        TIniParser parser;
+        if (write) {
+            const tIniLine line = test::CrashLine(false);
+            parser.WriteIniLine(&line);
+            EXPECT_EQ(test::ReadFileBytes(ini), kNew);
+        } else {
+            std::array<tIniLine, kMaxLines> lines{};
+            EXPECT_EQ(parser.ReadIniLines(lines.data()), kMaxLines);
+            EXPECT_EQ(GetFixedText(lines[4].ChannelName), "Alpha");
+        }
+        EXPECT_TRUE(prompter.shown.empty());
+        EXPECT_EQ(prompter.processEventsCalls, 3);
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"logger.ini"});
+    }
+}
+
+} // namespace
