@@ -66,6 +66,18 @@ void BM_OurParse(benchmark::State& state)
     Report(state, text);
 }
 
+void BM_OurBuildText(benchmark::State& state)
+{
+    const std::string& text = Text(state.range(0));
+    TIniParser parser;
+    parser.Parse(text.c_str());
+    for (auto _ : state) {
+        std::string built = parser.BuildText();
+        benchmark::DoNotOptimize(built.data());
+    }
+    Report(state, text);
+}
+
 // inih hands each entry to a callback; this one keeps what our model keeps,
 // so both sides end with the same sections and entries in memory.
 struct Model {
@@ -125,6 +137,7 @@ void BM_MemchrScan(benchmark::State& state)
 // Argument 0: the typical 24-line file; 1: the file of about 1 MB.
 BENCHMARK(BM_OurParseAndBuildText)->Arg(0)->Arg(1);
 BENCHMARK(BM_OurParse)->Arg(0)->Arg(1);
+BENCHMARK(BM_OurBuildText)->Arg(0)->Arg(1);
 BENCHMARK(BM_InihParseToModel)->Arg(0)->Arg(1);
 BENCHMARK(BM_InihParseOnly)->Arg(0)->Arg(1);
 BENCHMARK(BM_MemchrScan)->Arg(0)->Arg(1);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <thread>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -16,9 +18,13 @@ constexpr int kOpenTries = 50;
 
 std::chrono::milliseconds g_RetryPause{100};
 
-bool IsIn(std::string_view set, char c)
+constexpr std::uint8_t kSkip = 1;
+constexpr std::uint8_t kStop = 2;
+constexpr std::uint8_t kSingle = 4;
+
+std::uint8_t SetsOf(const std::array<std::uint8_t, 256>& sets, char c)
 {
-    return set.find(c) != std::string_view::npos;
+    return sets[static_cast<unsigned char>(c)];
 }
 
 // What the logger is to do with the line. A mode byte outside the table can
@@ -58,6 +64,11 @@ TIniParser::TIniParser()
     : m_FileName(g_Options.m_IniFile), m_hIniFileAccess("Korvane::m_hIniFileAccess"),
       m_SkipChars(" \n\r\t"), m_StopChars("\r\t"), m_SingleChars("=[]")
 {
+    const std::pair<std::string_view, std::uint8_t> sets[] = {
+        {m_SkipChars, kSkip}, {m_StopChars, kStop}, {m_SingleChars, kSingle}};
+    for (const auto& [chars, set] : sets)
+        for (const char c : chars)
+            m_CharSets[static_cast<unsigned char>(c)] |= set;
 }
 
 int TIniParser::ReadIniLines(tIniLine* pIniLines)
@@ -220,15 +231,15 @@ bool TIniParser::GetToken(const char** ppBegToken, const char** ppEndToken,
     Require(ppEndToken != nullptr, "ppEndToken");
 
     const char* beg = *ppBegToken;
-    while (*beg != '\0' && IsIn(m_SkipChars, *beg))
+    while (SetsOf(m_CharSets, *beg) & kSkip)
         ++beg;
     *ppBegToken = beg;
     if (*beg == '\0')
         return false;
 
     const char* end = beg + 1;
-    if (!IsIn(m_SingleChars, *beg))
-        while (*end != '\0' && !IsIn(m_StopChars, *end) && !IsIn(m_SingleChars, *end))
+    if (!(SetsOf(m_CharSets, *beg) & kSingle))
+        while (*end != '\0' && !(SetsOf(m_CharSets, *end) & (kStop | kSingle)))
             ++end;
     *ppEndToken = end;
 
@@ -238,6 +249,9 @@ bool TIniParser::GetToken(const char** ppBegToken, const char** ppEndToken,
 std::vector<TIniParser::tSect> TIniParser::ParseSections(const char* text) const
 {
     std::vector<tSect> sections;
+    // Room for every section at once: a large file would otherwise move
+    // the sections built so far again and again.
+    sections.reserve(static_cast<std::size_t>(std::count(text, text + std::strlen(text), '[')));
     const char* beg = text;
     const char* end = text;
     // Every read goes on behind the previous token.
@@ -260,7 +274,7 @@ std::vector<TIniParser::tSect> TIniParser::ParseSections(const char* text) const
             throw Error("Bad ini file expression: ']' expected");
 
         while (next()) {
-            if (IsIn(m_SingleChars, *beg)) {
+            if (SetsOf(m_CharSets, *beg) & kSingle) {
                 end = beg; // put it back: it begins the next section (or fails there)
                 break;
             }
@@ -289,7 +303,14 @@ void TIniParser::Parse(const char* text)
 
 std::string TIniParser::BuildText() const
 {
+    std::size_t size = 0;
+    for (const tSect& sect : m_Sections) {
+        size += sect.Name.size() + 4;
+        for (const tSectData& entry : sect.Data)
+            size += entry.Key.size() + entry.Value.size() + 3;
+    }
     std::string text;
+    text.reserve(size);
     for (const tSect& sect : m_Sections) {
         text += '[';
         text += sect.Name;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,9 @@ private:
     const std::string_view m_SkipChars;
     const std::string_view m_StopChars;
     const std::string_view m_SingleChars;
+    // Which of the three sets each byte belongs to (kSkip, kStop, kSingle
+    // bits), so that the scan looks a byte up once instead of searching.
+    std::array<std::uint8_t, 256> m_CharSets{};
     std::vector<tSect> m_Sections;
 };
 
