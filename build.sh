@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for Korvane on Debian 12: installs what is missing, configures and
 # builds, then runs the program (`./build.sh run`) or every test (`./build.sh test`:
-# the test suite, the same suite under the sanitizers, and a short fuzzing run).
+# the test suite, the same suite under the sanitizers, and a short fuzzing run;
+# `./build.sh test --long` adds a long crash run and the switch latency).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  libinih-dev inotify-tools
 )
 
 install_missing() {
@@ -55,9 +57,15 @@ case "${1:-}" in
       -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON
     cmake --build build-fuzz
     ctest --test-dir build-fuzz --output-on-failure -j2
+    if [ "${2:-}" = "--long" ]; then
+      # Not in CI: 2000 kills per writer of logger.ini and data.sch, and the
+      # switch latency of the real program over 60 seconds.
+      KORVANE_CRASH_KILLS=2000 build/bin/crash_safety_tests
+      bench/switch_latency.py build 60
+    fi
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test [--long]" >&2
     exit 2
     ;;
 esac
