@@ -7,6 +7,8 @@
 #include "platform/DateTime.h"
 #include "schedule/SchEvent.h"
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,15 @@ inline std::string CrashIniText(bool alpha)
         text += "[device" + std::to_string(i) + "]\r\nGain=" + std::to_string(i * 7 % 100)
                 + "\r\nPath=/var/spool/logger/device" + std::to_string(i) + "\r\n";
     return text;
+}
+
+// The names in `folder`, to see that nothing was left beside the files.
+inline std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 inline const std::string kSpareName = "Spare";

@@ -116,19 +116,11 @@ private:
     bool m_Ready = false;
 };
 
-std::set<std::string> Listing(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // What a killed write may leave, apart from the files themselves: its own
 // temporary file, which the next write clears away.
 void ExpectOnlyTemporaries(const fs::path& folder, const std::set<std::string>& files, int& leftovers)
 {
-    for (const std::string& name : Listing(folder)) {
+    for (const std::string& name : test::FolderNames(folder)) {
         if (files.contains(name))
             continue;
         ++leftovers;
@@ -180,7 +172,7 @@ protected:
         parser.WriteIniLine(&line);
         EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front().text;
         EXPECT_EQ(test::ReadFileBytes(m_Ini), test::CrashIniText(!alpha));
-        EXPECT_EQ(Listing(m_Dir.Path()), std::set<std::string>{"logger.ini"});
+        EXPECT_EQ(test::FolderNames(m_Dir.Path()), std::set<std::string>{"logger.ini"});
     }
 
     ~IniCrash() override { std::cout << m_Leftovers << " temporary files left by kills, all cleared\n"; }
@@ -264,7 +256,7 @@ TEST(SchCrash, KilledSaveLoopLeavesTheOldOrTheNewFile)
                 next.push_back(&spare);
             WriteScheduleFile(sch.string(), mutex, next);
             EXPECT_EQ(ReadScheduleFile(sch.string(), mutex)->size(), next.size());
-            EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"data.sch", "logger.ini"}));
+            EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"data.sch", "logger.ini"}));
         });
     std::cout << leftovers << " temporary files left by kills, all cleared\n";
 }

@@ -37,14 +37,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::set<std::string> Listing(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 struct RunResult {
     int status = -1;
     std::string err;
@@ -183,7 +175,7 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
         } else if (fs::exists(ini)) {
             EXPECT_TRUE(fs::is_directory(ini) && fs::is_empty(ini));
         }
-        EXPECT_EQ(Listing(folder), c.listing);
+        EXPECT_EQ(test::FolderNames(folder), c.listing);
         if (c.status == 0) {
             struct stat after {};
             stat(ini.c_str(), &after);
@@ -270,7 +262,7 @@ TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
         chmod(folder.c_str(), 0755);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(Listing(folder), c.fileExists ? std::set<std::string>{"data.sch"} : std::set<std::string>{});
+        EXPECT_EQ(test::FolderNames(folder), c.fileExists ? std::set<std::string>{"data.sch"} : std::set<std::string>{});
         if (c.fileExists) {
             EXPECT_EQ(test::ReadFileBytes(sch), "");
         }
@@ -306,7 +298,7 @@ TEST(IniFaults, FileGoneForAFewTriesIsWaitedFor)
         }
         EXPECT_TRUE(prompter.shown.empty());
         EXPECT_EQ(prompter.processEventsCalls, 3);
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"logger.ini"});
+        EXPECT_EQ(test::FolderNames(dir.Path()), std::set<std::string>{"logger.ini"});
     }
 }
 

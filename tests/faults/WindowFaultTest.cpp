@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> Listing(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // Makes writes of this process beyond `bytes` fail with EFBIG, as on a full
 // disk, for its lifetime.
 class ScopedFullDisk {
@@ -135,7 +127,7 @@ private slots:
         }
         QCOMPARE(world.prompter.Errors(), std::vector<std::string>{"Error writing data schedule file."});
         QVERIFY(test::ReadFileBytes(world.Sch()) == before);
-        QCOMPARE(Listing(world.Folder()), (std::set<std::string>{"data.sch", "logger.ini"}));
+        QCOMPARE(test::FolderNames(world.Folder()), (std::set<std::string>{"data.sch", "logger.ini"}));
 
         form.Events().RemoveAt(0);
         QVERIFY(form.SaveSchEvents(true));
@@ -201,7 +193,7 @@ private slots:
             QVERIFY(fs::is_directory(world.Ini()) && fs::is_empty(world.Ini()));
         else
             QVERIFY(test::ReadFileBytes(world.Ini()) == before);
-        QCOMPARE(Listing(world.Folder()), (std::set<std::string>{"data.sch", "logger.ini"}));
+        QCOMPARE(test::FolderNames(world.Folder()), (std::set<std::string>{"data.sch", "logger.ini"}));
     }
 
     void schChangesSizeWhileRead_data()
