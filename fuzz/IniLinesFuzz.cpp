@@ -21,14 +21,6 @@ namespace {
 
 using Sections = std::vector<TIniParser::tSect>;
 
-const TIniParser::tSect* FirstSection(const Sections& sections, const std::string& name)
-{
-    for (const auto& sect : sections)
-        if (sect.Name == name)
-            return &sect;
-    return nullptr;
-}
-
 // The model of `text`, or nothing when it does not parse.
 std::optional<Sections> ModelOf(const std::string& text)
 {
@@ -48,8 +40,8 @@ void CheckRead(const std::string& text, const std::array<tIniLine, kMaxLines>& l
     int expected = 0;
     bool modesKnown = true;
     for (int i = 0; model && i < kMaxLines; ++i) {
-        const TIniParser::tSect* sect = FirstSection(*model, LineSectionName(i));
-        if (!sect)
+        const auto sect = std::ranges::find(*model, LineSectionName(i), &TIniParser::tSect::Name);
+        if (sect == model->end())
             continue;
         ++expected;
         const std::string* channel = nullptr;
