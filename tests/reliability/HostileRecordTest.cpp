@@ -97,7 +97,7 @@ class HostileRecordTest : public QObject {
 private slots:
     void initTestCase() { SetApplicationTitle("Korvane"); }
 
-    void damagedRecordStaysOffAndIsReportedOnce_data()
+    void hostileRecordsLoadAndDamagedOnesStayOff_data()
     {
         QTest::addColumn<int>("index");
         for (std::size_t i = 0; i < Cases().size(); ++i)
@@ -106,7 +106,7 @@ private slots:
 
     // "Hostile" drives line01 and "Sound" line02, both due from 08:00 to
     // 10:00; the window ticks three times at 09:00 and then closes.
-    void damagedRecordStaysOffAndIsReportedOnce()
+    void hostileRecordsLoadAndDamagedOnesStayOff()
     {
         QFETCH(int, index);
         const Hostile& c = Cases()[static_cast<std::size_t>(index)];
