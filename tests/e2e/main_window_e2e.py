@@ -35,9 +35,11 @@ NO_END_TIME, STOP_TIME, STOP_DURATION = 0, 1, 2
 LINES = [("Desk", "vox"), ("Phone", "continuous"), ("Radio", "vox")]
 MODE_BYTES = {"disable": 0, "vox": 1, "continuous": 2}
 
-# A switch must be seen this soon after its second (ticks come a few ms after
-# each second; the rest is the write and the polling on a busy machine).
-LATENESS = 0.6
+# A switch must be seen this soon after its second. Ticks come a few ms after
+# each second; the rest is the durable write, whose fsync can wait for a
+# journal commit of whatever else the machine wrote (a build just before).
+# The milliseconds themselves are measured by bench/switch_latency.py.
+LATENESS = 1.0
 
 
 def serial(unix_seconds):
@@ -218,13 +220,14 @@ def main():
     args = parser.parse_args()
     os.environ["TZ"] = "UTC"
     time.tzset()
+    os.sync()  # what earlier steps wrote is not flushed by the program's first fsync
     failures = []
 
     # First run: two runs of the event, a look at the window, then Alt+X.
     run = Run(args.binary)
     window = run.window()
     start = next_run(2)
-    changes = run.watch_line02(start - 1, start + 15.8)
+    changes = run.watch_line02(start - 1, start + 15 + LATENESS + 0.2)
     failures += check_switches(changes, runs(start, 2))
     # The line records again from start + 20: show it, and close while it does.
     time.sleep(max(0.0, start + 21 - time.time()))
@@ -238,7 +241,7 @@ def main():
     run = Run(args.binary)
     run.window()
     start = next_run(2)
-    changes = run.watch_line02(start - 1, start + 1.5)
+    changes = run.watch_line02(start - 1, start + LATENESS + 0.2)
     failures += check_switches(changes, runs(start, 1)[:1])
     run.process.send_signal(signal.SIGTERM)
     failures += ["SIGTERM: " + failure for failure in run.finish()]
