@@ -60,11 +60,8 @@ void WriteFiles(const fs::path& folder, const std::vector<std::unique_ptr<TSchEv
     TOptions options((folder / "data.opt").string());
     options.m_IniFile = (folder / "logger.ini").string();
     options.m_SchFile = (folder / "data.sch").string();
-    std::vector<const TSchEvent*> records;
-    for (const auto& event : events)
-        records.push_back(event.get());
     NamedMutex schFileAccess(kSchFileMutexName);
-    WriteScheduleFile(options.m_SchFile, schFileAccess, records);
+    WriteScheduleFile(options.m_SchFile, schFileAccess, events);
     options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height});
 }
 

@@ -87,12 +87,8 @@ int Setup(const std::string& directory)
         return 1;
     }
     if (!std::filesystem::exists(options.m_SchFile)) {
-        const auto events = DemoEvents(CurrentClock().Now());
-        std::vector<const TSchEvent*> records;
-        for (const auto& event : events)
-            records.push_back(event.get());
         NamedMutex schFileAccess(kSchFileMutexName);
-        WriteScheduleFile(options.m_SchFile, schFileAccess, records);
+        WriteScheduleFile(options.m_SchFile, schFileAccess, DemoEvents(CurrentClock().Now()));
     }
     options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height});
     if (!std::filesystem::exists(optFile))

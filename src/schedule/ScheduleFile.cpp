@@ -78,6 +78,16 @@ void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::ve
     }
 }
 
+void WriteScheduleFile(const std::string& path, NamedMutex& mutex,
+                       const std::vector<std::unique_ptr<TSchEvent>>& events)
+{
+    std::vector<const TSchEvent*> records;
+    records.reserve(events.size());
+    for (const auto& event : events)
+        records.push_back(event.get());
+    WriteScheduleFile(path, mutex, records);
+}
+
 std::string CheckSchName(const std::string& name, const std::function<bool(const std::string&)>& taken)
 {
     std::string candidate = name;

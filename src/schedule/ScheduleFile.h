@@ -27,6 +27,8 @@ std::optional<std::vector<std::unique_ptr<TSchEvent>>> ReadScheduleFile(const st
 // Replaces the file with the records of `events`, in their order. The old
 // file stays whole until the new one is complete on disk.
 void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events);
+void WriteScheduleFile(const std::string& path, NamedMutex& mutex,
+                       const std::vector<std::unique_ptr<TSchEvent>>& events);
 
 // `name` itself when `taken` says it is free, else `name`, a space and the
 // first counter from 1 up that is free.

@@ -62,11 +62,8 @@ std::unique_ptr<TSchEvent> MakeEvent(const Schedule& s)
 
 void WriteSchedule(const fs::path& path, const std::vector<std::unique_ptr<TSchEvent>>& events)
 {
-    std::vector<const TSchEvent*> records;
-    for (const auto& event : events)
-        records.push_back(event.get());
     NamedMutex mutex(kSchFileMutexName);
-    WriteScheduleFile(path.string(), mutex, records);
+    WriteScheduleFile(path.string(), mutex, events);
 }
 
 CliResult Events(const fs::path& schedule, const QStringList& more)

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "FakePrompter.h"
+#include "WindowWorld.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
@@ -25,38 +26,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace QTest {
-template <>
-inline char* toString(const std::string& text)
-{
-    return qstrdup(text.c_str());
-}
-} // namespace QTest
-
 using namespace korvane;
+using korvane::test::At;
 using korvane::test::FakePrompter;
+using korvane::test::IniText;
+using korvane::test::ScheduleBytes;
 using korvane::test::TempDir;
 using namespace std::chrono;
 
 namespace {
 
 const DateTimeFormat kFormat{"dd.MM.yyyy", "HH:mm:ss"};
-
-// 10 March 2024 at the given time of day.
-SerialDateTime At(int hour, int minute = 0, int second = 0, int millisecond = 0)
-{
-    return SerialFromCivil({year{2024} / 3 / 10, hour, minute, second, millisecond});
-}
-
-// logger.ini with the sections line01 to line<count>, channels Ch1, Ch2, ...
-// recording in "vox" mode when switched on.
-std::string IniText(int count)
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "[line0" + std::to_string(i) + "]\r\nChannelName=Ch" + std::to_string(i) + "\r\nMode=disable\r\n";
-    return text;
-}
 
 // The line table that reading IniText(count) gives.
 std::vector<tIniLine> Lines(int count)
@@ -84,16 +64,6 @@ TSchEvent Daily(const std::string& name, int lineIndex, int hour = 8, double hou
     event.Duration = hours;
     event.DurationType = TimeUnit::Hours;
     return event;
-}
-
-std::string Images(const std::vector<TSchEvent>& events)
-{
-    std::string bytes;
-    for (const TSchEvent& event : events) {
-        const auto image = event.ToImage();
-        bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
-    }
-    return bytes;
 }
 
 // The value of `key` in section `section` of the logger.ini at `path`.
@@ -163,7 +133,7 @@ struct Fixture {
     {
         test::WriteFileBytes(Ini(), iniText);
         if (!events.empty())
-            test::WriteFileBytes(Sch(), Images(events));
+            test::WriteFileBytes(Sch(), ScheduleBytes(events));
         g_Options.m_IniFile = Ini();
         g_Options.m_SchFile = Sch();
         g_Options.SetOptFile(dir / "data.opt");
@@ -517,7 +487,7 @@ private slots:
         std::filesystem::remove(world.Sch());
         if (size >= 0)
             test::WriteFileBytes(world.Sch(),
-                                 (Images({Daily("C", 0)}) + std::string(1, '\0')).substr(0, std::size_t(size)));
+                                 (ScheduleBytes({Daily("C", 0)}) + std::string(1, '\0')).substr(0, std::size_t(size)));
         form->LoadSchEvents();
         QCOMPARE(form->Events().Count(), rows);
         QCOMPARE(world.prompter.Errors(),
@@ -567,7 +537,7 @@ private slots:
         std::vector<TSchEvent> shown;
         for (int i = 0; i < form->Events().Count(); ++i)
             shown.push_back(*form->Events().At(i).event);
-        QCOMPARE(test::ReadFileBytes(world.Sch()), Images(shown));
+        QCOMPARE(test::ReadFileBytes(world.Sch()), ScheduleBytes(shown));
         delete form;
 
         QPointer<TMainForm> again = world.Start();
@@ -668,7 +638,7 @@ private slots:
     // A damaged record is reported once; the others go on being switched.
     void defectiveEventReportedOnce()
     {
-        std::string bytes = Images({Daily("Broken", 0), Daily("Sound", 1)});
+        std::string bytes = ScheduleBytes({Daily("Broken", 0), Daily("Sound", 1)});
         bytes[1544] = 7; // ScheduleKind
         Fixture world(IniText(2), {});
         test::WriteFileBytes(world.Sch(), bytes);

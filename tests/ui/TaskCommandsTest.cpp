@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "FakePrompter.h"
+#include "WindowWorld.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
@@ -18,27 +19,16 @@
 
 #include <functional>
 
-namespace QTest {
-template <>
-inline char* toString(const std::string& text)
-{
-    return qstrdup(text.c_str());
-}
-} // namespace QTest
-
 using namespace korvane;
+using korvane::test::At;
 using korvane::test::FakePrompter;
+using korvane::test::ScheduleBytes;
 using korvane::test::TempDir;
 using namespace std::chrono;
 
 namespace {
 
 const DateTimeFormat kFormat{"dd.MM.yyyy", "HH:mm:ss"};
-
-SerialDateTime At(int hour, int minute = 0)
-{
-    return SerialFromCivil({year{2024} / 3 / 10, hour, minute, 0, 0});
-}
 
 // logger.ini with line01 to line<count>, channels named `prefix`1, `prefix`2, ...
 std::string IniText(int count, const std::string& prefix = "Ch")
@@ -67,16 +57,6 @@ TSchEvent Daily(const std::string& name, int lineIndex)
     event.Duration = 2;
     event.DurationType = TimeUnit::Hours;
     return event;
-}
-
-std::string Images(const std::vector<TSchEvent>& events)
-{
-    std::string bytes;
-    for (const TSchEvent& event : events) {
-        const auto image = event.ToImage();
-        bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
-    }
-    return bytes;
 }
 
 std::vector<std::string> NamesIn(const std::string& bytes)
@@ -165,7 +145,7 @@ struct Fixture {
     Fixture(const std::string& iniText, const std::vector<TSchEvent>& events)
     {
         test::WriteFileBytes(Ini(), iniText);
-        test::WriteFileBytes(Sch(), Images(events));
+        test::WriteFileBytes(Sch(), ScheduleBytes(events));
         g_Options.m_IniFile = Ini();
         g_Options.m_SchFile = Sch();
         g_Options.SetOptFile(dir / "data.opt");
@@ -354,8 +334,8 @@ private slots:
         QFETCH(int, lineCount);
         QFETCH(bool, oldSchSaved);
         Fixture world(IniText(3), {Daily("Morning", 0)});
-        test::WriteFileBytes(world.dir / "other.sch", Images({Daily("Other", 1)}));
-        test::WriteFileBytes(world.dir / "DATA.SCH", Images({Daily("Other", 1)}));
+        test::WriteFileBytes(world.dir / "other.sch", ScheduleBytes({Daily("Other", 1)}));
+        test::WriteFileBytes(world.dir / "DATA.SCH", ScheduleBytes({Daily("Other", 1)}));
         test::WriteFileBytes(world.dir / "other.ini", IniText(1, "Studio"));
         test::WriteFileBytes(world.dir / "empty.ini", "[general]\r\nPath=x\r\n");
         QPointer<TMainForm> form = new TMainForm(kFormat);
@@ -402,7 +382,7 @@ private slots:
     {
         Fixture world(IniText(3), {Daily("Morning", 0)});
         const auto other = world.dir / "other.sch";
-        test::WriteFileBytes(other, Images({Daily("Other", 1)}));
+        test::WriteFileBytes(other, ScheduleBytes({Daily("Other", 1)}));
         QPointer<TMainForm> form = new TMainForm(kFormat);
 
         // The walk finds logger.ini away and waits; meanwhile the user
