@@ -3,7 +3,8 @@
 the same second (on at every even second, off at every odd one), the program
 under Xvfb, logger.ini watched with inotifywait. For every due second it
 takes the time from that second to the first new line in the file and to the
-file holding all 24 lines in their new state.
+file holding all 24 lines in their new state. Fails when a switch is missed
+or the 99th percentile of the whole switch is 50 ms or more.
 
     bench/switch_latency.py [build folder] [switches]    (default: build, 40)
 """
@@ -16,6 +17,7 @@ import sys
 import tempfile
 import time
 
+GOAL_MS = 50
 LINES = [f"line{i:02d}" for i in range(1, 25)]
 
 
@@ -105,14 +107,17 @@ def main():
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     print(f"machine: {os.cpu_count()} cores, {cpu}, load {os.getloadavg()[0]:.2f}")
     print(f"{len(seconds)} switches of 24 lines each; missed: {len(missed)}")
+    p99 = {}
     for label, table in (("first line", first), ("all 24 lines", complete)):
         values = [table[due] * 1000 for due in seconds if due in table]
         if values:
+            p99[label] = percentile(values, 0.99)
             print(f"{label:>13}: median {percentile(values, 0.5):6.1f} ms, p95 {percentile(values, 0.95):6.1f} ms, "
-                  f"p99 {percentile(values, 0.99):6.1f} ms, max {max(values):6.1f} ms")
-    print(f"one durable replace of logger.ini on this disk: {floor:.1f} ms, so 24 of them: {24 * floor:.0f} ms")
-    return 0 if seconds else 1
-
+                  f"p99 {p99[label]:6.1f} ms, max {max(values):6.1f} ms")
+    print(f"one durable replace of logger.ini on this disk: {floor:.1f} ms")
+    met = bool(seconds) and not missed and p99.get("all 24 lines", math.inf) < GOAL_MS
+    print(f"goal (p99 of the whole switch under {GOAL_MS} ms): {'met' if met else 'MISSED'}")
+    return 0 if met else 1
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -35,6 +35,27 @@ std::string_view ModeTextOf(const tIniLine& line)
     return line.Recording && mode < kModeTexts.size() ? kModeTexts[mode] : kModeTexts[0];
 }
 
+// How a refusal names a record that was not written, e.g. "line05 was not
+// switched to vox".
+std::string NotSwitchedText(const tIniLine& line)
+{
+    return LineSectionName(line.Index) + " was not switched to " + std::string(ModeTextOf(line));
+}
+
+// "[name]" CR LF, then "key=value" CR LF per entry.
+void AppendText(std::string& text, const TIniParser::tSect& sect)
+{
+    text += '[';
+    text += sect.Name;
+    text += "]\r\n";
+    for (const TIniParser::tSectData& entry : sect.Data) {
+        text += entry.Key;
+        text += '=';
+        text += entry.Value;
+        text += "\r\n";
+    }
+}
+
 } // namespace
 
 std::string LineSectionName(int index)
@@ -95,12 +116,19 @@ int TIniParser::ReadIniLines(tIniLine* pIniLines)
 void TIniParser::WriteIniLine(const tIniLine* pIniLine)
 {
     Require(pIniLine != nullptr, "pIniLine");
+    WriteIniLines({pIniLine, 1});
+}
+
+void TIniParser::WriteIniLines(std::span<const tIniLine> lines)
+{
+    if (lines.empty())
+        return;
     for (;;) {
         const NamedMutexLock lock(m_hIniFileAccess);
         if (lock.Owns()) {
             try {
                 if (const auto fileText = ReadFileText()) {
-                    const auto newText = ComposeWrite(*fileText, *pIniLine);
+                    const auto newText = ComposeWrite(*fileText, lines);
                     if (!newText || ReplaceFileDurably(m_FileName, *newText).status == WriteStatus::Ok)
                         return;
                 }
@@ -129,37 +157,52 @@ std::optional<std::string> TIniParser::ReadFileText() const
 // Writing a model that lost part of the file would replace the logger's
 // configuration with less than it had, so such a write is refused with one
 // message and the file stays as it is.
-std::optional<std::string> TIniParser::ComposeWrite(const std::string& fileText, const tIniLine& line)
+std::optional<std::string> TIniParser::ComposeWrite(const std::string& fileText, std::span<const tIniLine> lines)
 {
-    const std::string refusal = "; " + LineSectionName(line.Index) + " was not switched to "
-                                + std::string(ModeTextOf(line));
+    std::string notSwitched;
+    for (const tIniLine& line : lines)
+        notSwitched += (notSwitched.empty() ? "; " : ", ") + NotSwitchedText(line);
     if (fileText.find('\0') != std::string::npos) {
-        ShowErrorBox("Ini file error: " + m_FileName + " holds a NUL byte" + refusal);
+        ShowErrorBox("Ini file error: " + m_FileName + " holds a NUL byte" + notSwitched);
         return std::nullopt;
     }
     try {
         m_Sections = ParseSections(fileText.c_str());
     } catch (const Error& error) {
-        ShowErrorBox("Ini file error: " + m_FileName + " does not parse (" + error.what() + ")" + refusal);
+        ShowErrorBox("Ini file error: " + m_FileName + " does not parse (" + error.what() + ")" + notSwitched);
         return std::nullopt;
     }
 
-    SetIniLine(&line);
-    std::string text = BuildText();
+    bool changed = false;
+    for (const tIniLine& line : lines) {
+        if (!ReadsBack(line)) {
+            ShowErrorBox("Ini file error: the channel name \"" + GetFixedText(line.ChannelName)
+                         + "\" cannot be stored in " + m_FileName + "; " + NotSwitchedText(line));
+            continue;
+        }
+        SetIniLine(&line);
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
+    return BuildText();
+}
 
-    // A channel name that is empty or holds CR, TAB, '=', '[', ']' or a
-    // leading blank has no spelling in this syntax.
-    bool readsBack = false;
+// The entries a record sets must parse back as they are; the rest of the
+// file came from a parse and reads back already. A channel name that is
+// empty or holds CR, TAB, '=', '[', ']' or a leading blank has no spelling
+// in this syntax.
+bool TIniParser::ReadsBack(const tIniLine& line) const
+{
+    const tSect sect{LineSectionName(line.Index),
+                     {{"ChannelName", GetFixedText(line.ChannelName)}, {"Mode", std::string(ModeTextOf(line))}}};
+    std::string text;
+    AppendText(text, sect);
     try {
-        readsBack = ParseSections(text.c_str()) == m_Sections;
+        return ParseSections(text.c_str()) == std::vector<tSect>{sect};
     } catch (const Error&) {
+        return false;
     }
-    if (!readsBack) {
-        ShowErrorBox("Ini file error: the channel name \"" + GetFixedText(line.ChannelName)
-                     + "\" cannot be stored in " + m_FileName + refusal);
-        return std::nullopt;
-    }
-    return text;
 }
 
 void TIniParser::BrowseForFile(const std::string& question)
@@ -311,17 +354,8 @@ std::string TIniParser::BuildText() const
     }
     std::string text;
     text.reserve(size);
-    for (const tSect& sect : m_Sections) {
-        text += '[';
-        text += sect.Name;
-        text += "]\r\n";
-        for (const tSectData& entry : sect.Data) {
-            text += entry.Key;
-            text += '=';
-            text += entry.Value;
-            text += "\r\n";
-        }
-    }
+    for (const tSect& sect : m_Sections)
+        AppendText(text, sect);
     return text;
 }
 

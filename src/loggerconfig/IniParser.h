@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     // that does not parse or holds a NUL byte, or a record that would not
     // read back as written, is left untouched and reported instead.
     void WriteIniLine(const tIniLine* pIniLine);
+
+    // The same for several records in one rewrite, applied in their order (a
+    // later record of a line wins). A record that would not read back is
+    // reported and left out; the others are still written.
+    void WriteIniLines(std::span<const tIniLine> lines);
 
     const std::string& FileName() const { return m_FileName; }
 
@@ -93,9 +99,11 @@ private:
     // The file's content after up to 50 tries to open it; nothing when the
     // attempt failed.
     std::optional<std::string> ReadFileText() const;
-    // The text to write for pIniLine, or nothing when the write is refused
-    // (the reason has been shown).
-    std::optional<std::string> ComposeWrite(const std::string& fileText, const tIniLine& line);
+    // The text to write for `lines`, or nothing when there is nothing to
+    // write (every refusal has been shown).
+    std::optional<std::string> ComposeWrite(const std::string& fileText, std::span<const tIniLine> lines);
+    // Whether the entries that `line` sets would parse back as written.
+    bool ReadsBack(const tIniLine& line) const;
     // Asks whether to browse; ends the process on No, else switches the path.
     void BrowseForFile(const std::string& question);
 

@@ -78,15 +78,6 @@ EventListModel::Row* EventListModel::Find(RowId id)
     return found == m_ById.end() ? nullptr : found->second;
 }
 
-std::vector<EventListModel::RowId> EventListModel::RowIds() const
-{
-    std::vector<RowId> ids;
-    ids.reserve(m_Rows.size());
-    for (const auto& row : m_Rows)
-        ids.push_back(row->id);
-    return ids;
-}
-
 EventListModel::Row& EventListModel::Append(std::unique_ptr<TSchEvent> event)
 {
     auto row = std::make_unique<Row>();

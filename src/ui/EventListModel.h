@@ -51,8 +51,6 @@ public:
     const Row& At(int position) const { return *m_Rows.at(static_cast<std::size_t>(position)); }
     // The row with `id`, or null once it is gone.
     Row* Find(RowId id);
-    // The identities of all rows, in list order.
-    std::vector<RowId> RowIds() const;
 
     // Adds a row for `event` at the end, with an empty caption and no texts.
     Row& Append(std::unique_ptr<TSchEvent> event);

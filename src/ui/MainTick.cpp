@@ -55,37 +55,34 @@ std::vector<std::string> TMainForm::Walk()
 {
     const WalkScope scope(m_InTimer);
     std::vector<std::string> problems;
-    // Writing a line lets commands run, and they may add or remove rows: the
-    // walk goes by the rows that existed when it began and finds each one
-    // again before it touches it.
-    for (const EventListModel::RowId id : m_List->RowIds()) {
-        EventListModel::Row* row = m_List->Find(id);
-        if (!row)
-            continue;
+    // Copies of the lines whose state changed, written in one rewrite of
+    // logger.ini once every row has been judged: with many lines due at the
+    // same second, the last one switches as soon as the first.
+    std::vector<tIniLine> changedLines;
+    for (int position = 0; position < m_List->Count(); ++position) {
+        EventListModel::Row& row = m_List->At(position);
         try {
-            if (!row->defectReported) {
-                if (const auto defect = row->event->Defect()) {
-                    row->defectReported = true;
-                    problems.push_back(EventProblem(*row, "is damaged and never switches its line on: " + *defect));
+            if (!row.defectReported) {
+                if (const auto defect = row.event->Defect()) {
+                    row.defectReported = true;
+                    problems.push_back(EventProblem(row, "is damaged and never switches its line on: " + *defect));
                 }
             }
-            if (row->event->UpdateState(m_Suspend)) {
-                // A copy: the event may be gone by the time the write reads it.
-                const tIniLine line = *row->event->DrivenLine();
-                TIniParser parser;
-                parser.WriteIniLine(&line);
-                row = m_List->Find(id);
-                if (!row)
-                    continue;
-            }
-            m_List->RefreshTexts(*row);
+            if (row.event->UpdateState(m_Suspend))
+                changedLines.push_back(*row.event->DrivenLine());
+            m_List->RefreshTexts(row);
         } catch (const std::exception& error) {
-            row = m_List->Find(id);
-            if (row && !row->defectReported) {
-                row->defectReported = true;
-                problems.push_back(EventProblem(*row, std::string("cannot be evaluated: ") + error.what()));
+            if (!row.defectReported) {
+                row.defectReported = true;
+                problems.push_back(EventProblem(row, std::string("cannot be evaluated: ") + error.what()));
             }
         }
+    }
+    // The write may wait for the file and let commands run meanwhile; they
+    // find every row already judged.
+    if (!changedLines.empty()) {
+        TIniParser parser;
+        parser.WriteIniLines(changedLines);
     }
     m_List->Sort(m_SortColumn);
     return problems;

@@ -254,6 +254,43 @@ TEST_F(IniLinesTest, AWriteThatWouldLoseConfigurationIsRefusedWithOneMessage)
     }
 }
 
+// Several records in one rewrite: applied in order, a record that cannot be
+// stored is reported alone and the others are still written; a file that
+// does not parse names every record in one message.
+TEST_F(IniLinesTest, SeveralLinesInOneRewrite)
+{
+    const std::string before = "[line01]\r\nChannelName=A\r\nMode=disable\r\n[line02]\r\nChannelName=B\r\nMode=vox\r\n";
+    const std::vector<tIniLine> lines = {MakeLine(0, "A", true, LineMode::Vox), MakeLine(1, "B=C", true, LineMode::Vox),
+                                         MakeLine(2, "New", true, LineMode::Continuous),
+                                         MakeLine(0, "A", true, LineMode::Continuous)};
+    WriteIni(before);
+
+    TIniParser().WriteIniLines(lines);
+
+    EXPECT_EQ(IniBytes(), "[line01]\r\nChannelName=A\r\nMode=continuous\r\n[line02]\r\nChannelName=B\r\nMode=vox\r\n"
+                          "[line03]\r\nChannelName=New\r\nMode=continuous\r\n");
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_NE(prompter.Errors()[0].find("\"B=C\" cannot be stored"), std::string::npos);
+    EXPECT_NE(prompter.Errors()[0].find("; line02 was not switched to vox."), std::string::npos);
+
+    prompter.shown.clear();
+    const std::string broken = "[line01\r\nMode=disable\r\n";
+    WriteIni(broken);
+    TIniParser().WriteIniLines(lines);
+    EXPECT_EQ(IniBytes(), broken);
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_NE(prompter.Errors()[0].find("; line01 was not switched to vox, line02 was not switched to vox, line03 was "
+                                        "not switched to continuous, line01 was not switched to continuous."),
+              std::string::npos)
+        << prompter.Errors()[0];
+
+    prompter.shown.clear();
+    WriteIni(before);
+    TIniParser().WriteIniLines({&lines[1], 1});
+    EXPECT_EQ(IniBytes(), before) << "nothing left to write, nothing rewritten";
+    EXPECT_EQ(prompter.Errors().size(), 1u);
+}
+
 TEST_F(IniLinesTest, WriteReplacesTheTargetOfALinkAndKeepsItsPermissions)
 {
     const fs::path real = dir / "real.ini";

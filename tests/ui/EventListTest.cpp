@@ -108,7 +108,9 @@ private slots:
     {
         EventListModel model(DateTimeFormat{});
         Fill(model);
-        const auto ids = model.RowIds();
+        std::vector<EventListModel::RowId> ids;
+        for (int i = 0; i < model.Count(); ++i)
+            ids.push_back(model.At(i).id);
         model.Sort(EventListModel::ColumnName);
         model.RemoveAt(model.Find(ids[2])->position);
         QCOMPARE(model.Find(ids[2]), nullptr);

@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +245,34 @@ private slots:
         QCOMPARE(IniValue(world.Ini(), "line02"), std::string("disable"));
         QCOMPARE(Status(*form, "Morning"), std::string("Idle"));
         QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 08:00:00"));
+        delete form;
+    }
+
+    // Lines due at the same second are switched by one rewrite of logger.ini.
+    void linesDueTogetherShareOneRewrite()
+    {
+        std::vector<TSchEvent> events;
+        for (int line = 0; line < kMaxLines; ++line)
+            events.push_back(test::DailyEvent("E" + std::to_string(line), line, 8, 0, 60, kMaxLines));
+        Fixture world(IniText(kMaxLines), events);
+        QPointer<TMainForm> form = world.Start();
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0 && inotify_add_watch(watch, world.dir.Path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+
+        world.clock.Set(At(8, 0, 0, 10));
+        form->TimerTimer();
+        int rewrites = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                rewrites += event->len > 0 && std::string(event->name) == "logger.ini";
+                at += sizeof(inotify_event) + event->len;
+            }
+        close(watch);
+        QCOMPARE(rewrites, 1);
+        for (int line = 0; line < kMaxLines; ++line)
+            QCOMPARE(IniValue(world.Ini(), LineSectionName(line)), std::string("vox"));
         delete form;
     }
 
@@ -565,38 +594,39 @@ private slots:
         delete form;
     }
 
-    // A tick that comes while a walk waits for logger.ini evaluates nothing.
+    // A tick that comes while a walk waits for logger.ini evaluates nothing:
+    // at a moment when both events are over, it leaves them recording.
     void tickDuringPausedWalkDoesNothing()
     {
         Fixture world(IniText(2), {Daily("A", 0), Daily("B", 1)});
         QPointer<TMainForm> form = world.Start();
         world.clock.Set(At(9));
-        bool bRecordedInside = true;
         world.PauseNextWrite([&] {
             QVERIFY(form->m_InTimer);
+            world.clock.Set(At(12));
             form->TimerTimer();
-            bRecordedInside = RowNamed(*form, "B").event->DrivenLine()->Recording;
+            QCOMPARE(Status(*form, "A"), std::string("Recording"));
+            QCOMPARE(Status(*form, "B"), std::string("Recording"));
         });
         form->TimerTimer();
-        QVERIFY(!bRecordedInside);
         QVERIFY(!form->m_InTimer);
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(IniValue(world.Ini(), "line02"), std::string("vox"));
         delete form;
     }
 
-    // Rows deleted and added while a walk waits for logger.ini: the walk
-    // goes on with the rows that are still there and leaves the new one to
-    // the next tick.
+    // Every line that changed in a walk is written, also when the write
+    // waits and commands delete rows meanwhile (a deleted event's line stays
+    // as it is); a row added meanwhile is left to the next tick.
     void rowsChangedDuringPausedWalk()
     {
         Fixture world(IniText(4), {Daily("A", 0), Daily("B", 1), Daily("C", 2)});
         QPointer<TMainForm> form = world.Start();
         world.clock.Set(At(9));
         world.PauseNextWrite([&] {
-            Select(*form, "A"); // the row being written
+            Select(*form, "A");
             form->aTaskDeleteExecute();
-            Select(*form, "C"); // a row not yet visited
+            Select(*form, "C");
             form->aTaskDeleteExecute();
             EventListModel::Row& added = form->Events().Append(std::make_unique<TSchEvent>(Daily("D", 3)));
             form->Events().NameRow(added, "D");
@@ -604,9 +634,8 @@ private slots:
         });
         form->TimerTimer();
         QCOMPARE(Captions(*form), (QStringList{"B", "D"}));
-        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
-        QCOMPARE(IniValue(world.Ini(), "line02"), std::string("vox"));
-        QCOMPARE(IniValue(world.Ini(), "line03"), std::string("disable"));
+        for (const char* line : {"line01", "line02", "line03"})
+            QCOMPARE(IniValue(world.Ini(), line), std::string("vox"));
         QCOMPARE(IniValue(world.Ini(), "line04"), std::string("disable"));
         QCOMPARE(Status(*form, "B"), std::string("Recording"));
 
