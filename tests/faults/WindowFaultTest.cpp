@@ -6,6 +6,7 @@
 #include "FakePrompter.h"
 #include "ReadHook.h"
 #include "TempDir.h"
+#include "WindowWorld.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
 #include "ui/Main.h"
@@ -66,12 +67,7 @@ public:
             due.Duration = 2;
             due.DurationType = TimeUnit::Hours;
         }
-        std::string bytes;
-        for (const TSchEvent& event : list) {
-            const auto image = event.ToImage();
-            bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
-        }
-        test::WriteFileBytes(Sch(), bytes);
+        test::WriteFileBytes(Sch(), test::ScheduleBytes(list));
         g_Options.m_IniFile = Ini().string();
         g_Options.m_SchFile = Sch().string();
         g_Options.SetOptFile((m_Dir / "data.opt").string());
@@ -97,16 +93,6 @@ private:
     ScopedIniRetryPause m_Pause{std::chrono::milliseconds(1)};
     QPointer<TMainForm> m_Form;
 };
-
-std::string ModeOfLine05(const fs::path& ini)
-{
-    TIniParser parser;
-    parser.Parse(test::ReadFileBytes(ini).c_str());
-    for (const auto& entry : parser.FindSection("line05")->Data)
-        if (entry.Key == "Mode")
-            return entry.Value;
-    return {};
-}
 
 } // namespace
 
@@ -178,7 +164,7 @@ private slots:
         QVERIFY(world.prompter.Errors().empty());
         if (browse) {
             QVERIFY(!exitStatus);
-            QCOMPARE(ModeOfLine05(good), std::string("vox"));
+            QCOMPARE(test::IniValue(good, "line05"), std::string("vox"));
             QCOMPARE(g_Options.m_IniFile, good.string());
             const EventListModel& list = form.Events();
             int due = 0;

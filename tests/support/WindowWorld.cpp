@@ -1,6 +1,7 @@
 #include "WindowWorld.h"
 
 #include "options/Options.h"
+#include "ui_Main.h"
 
 #include <QtGlobal>
 
@@ -13,11 +14,11 @@ SerialDateTime At(int hour, int minute, int second, int millisecond, int day)
     return SerialFromCivil({sys_days{year{2024} / 3 / 10} + days{day}, hour, minute, second, millisecond});
 }
 
-std::string IniText(int count)
+std::string IniText(int count, const std::string& prefix)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "[" + LineSectionName(i) + "]\r\nChannelName=Ch" + std::to_string(i + 1) + "\r\nMode=disable\r\n";
+        text += "[" + LineSectionName(i) + "]\r\nChannelName=" + prefix + std::to_string(i + 1) + "\r\nMode=disable\r\n";
     return text;
 }
 
@@ -55,14 +56,73 @@ std::string ScheduleBytes(const std::vector<TSchEvent>& events)
     return bytes;
 }
 
-WindowWorld::WindowWorld(const std::string& iniText, const std::string& schBytes, SerialDateTime now)
+std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key)
 {
-    clock.Set(now);
+    TIniParser parser;
+    parser.Parse(ReadFileBytes(path).c_str());
+    const TIniParser::tSect* sect = parser.FindSection(section);
+    if (!sect)
+        return "<no section>";
+    for (const auto& entry : sect->Data)
+        if (entry.Key == key)
+            return entry.Value;
+    return "<no key>";
+}
+
+QStringList Captions(TMainForm& form)
+{
+    QStringList captions;
+    for (int i = 0; i < form.Events().Count(); ++i)
+        captions << QString::fromStdString(form.Events().At(i).caption);
+    return captions;
+}
+
+EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
+{
+    for (int i = 0; i < form.Events().Count(); ++i)
+        if (form.Events().At(i).caption == caption)
+            return form.Events().At(i);
+    qFatal("no row %s", caption.c_str());
+}
+
+void Select(TMainForm& form, const std::string& caption)
+{
+    form.Form().ListView->selectionModel()->select(form.Events().index(RowNamed(form, caption).position, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+WindowFiles::WindowFiles(const std::string& iniText, const std::vector<TSchEvent>& events, SerialDateTime now)
+    : clock(now)
+{
     WriteFileBytes(Ini(), iniText);
-    WriteFileBytes(Sch(), schBytes);
+    if (!events.empty())
+        WriteFileBytes(Sch(), ScheduleBytes(events));
     g_Options.m_IniFile = Ini();
     g_Options.m_SchFile = Sch();
-    g_Options.SetOptFile(m_Dir / "data.opt");
+    g_Options.SetOptFile(Opt());
+    g_Options.m_Left = g_Options.m_Top = 0;
+    g_Options.m_Width = 600;
+    g_Options.m_Height = 460;
+    g_Options.m_WindowState = kWindowNormal;
+}
+
+void WindowFiles::PauseNextWrite(std::function<void()> pause)
+{
+    const std::string saved = ReadFileBytes(Ini());
+    std::filesystem::remove(Ini());
+    prompter.onProcessEvents = [this, saved, pause, done = false]() mutable {
+        if (done)
+            return;
+        done = true;
+        pause();
+        WriteFileBytes(Ini(), saved);
+    };
+}
+
+WindowWorld::WindowWorld(const std::string& iniText, const std::string& schBytes, SerialDateTime now)
+    : WindowFiles(iniText, {}, now)
+{
+    WriteFileBytes(Sch(), schBytes);
 }
 
 WindowWorld::~WindowWorld()
@@ -72,7 +132,7 @@ WindowWorld::~WindowWorld()
 
 TMainForm& WindowWorld::Start()
 {
-    m_Form = new TMainForm(DateTimeFormat{"dd.MM.yyyy", "HH:mm:ss"});
+    m_Form = NewWindow();
     return *m_Form;
 }
 
@@ -80,19 +140,6 @@ void WindowWorld::TickAt(SerialDateTime now)
 {
     clock.Set(now);
     m_Form->TimerTimer();
-}
-
-std::string WindowWorld::Mode(const std::string& section) const
-{
-    TIniParser parser;
-    parser.Parse(ReadFileBytes(Ini()).c_str());
-    const TIniParser::tSect* sect = parser.FindSection(section);
-    if (!sect)
-        return "<no section>";
-    for (const auto& entry : sect->Data)
-        if (entry.Key == "Mode")
-            return entry.Value;
-    return "<no key>";
 }
 
 EventListModel::Row& WindowWorld::Row(const std::string& name) const

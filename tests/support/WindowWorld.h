@@ -8,9 +8,11 @@
 #include "ui/Main.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,15 @@ inline char* toString(const std::string& text)
 
 namespace korvane::test {
 
+// The date and time format of the windows in these suites.
+inline const DateTimeFormat kWindowFormat{"dd.MM.yyyy", "HH:mm:ss"};
+
 // 10 March 2024, plus `day` days, at the given time of day.
 SerialDateTime At(int hour, int minute = 0, int second = 0, int millisecond = 0, int day = 0);
 
-// logger.ini with the sections line01 to line<count>: channel "Ch<n>",
-// switched on in "vox" mode.
-std::string IniText(int count);
+// logger.ini with the sections line01 to line<count>: channel
+// "<prefix><n>", switched off ("disable").
+std::string IniText(int count, const std::string& prefix = "Ch");
 
 // An event of a table of `lineCount` such lines, on line `lineIndex`,
 // daily from 10 March at hour:minute, each run lasting `minutes`.
@@ -39,10 +44,48 @@ TSchEvent DailyEvent(const std::string& name, int lineIndex, int hour, int minut
 // The events as data.sch holds them.
 std::string ScheduleBytes(const std::vector<TSchEvent>& events);
 
-// One window's world: logger.ini and data.sch in a fresh folder that the
-// options point at, the clock standing at `now`, scripted answers. The
-// window is made by Start() and destroyed with the world.
-class WindowWorld {
+// The value of `key` in the first section `section` of the logger.ini at
+// `path`, or "<no section>" / "<no key>".
+std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key = "Mode");
+
+// The window's rows: their captions in list order, the row shown as
+// `caption`, and selecting that row as the user does.
+QStringList Captions(TMainForm& form);
+EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption);
+void Select(TMainForm& form, const std::string& caption);
+
+// One window test's files: logger.ini and data.sch (none when `events` is
+// empty) in a fresh folder that the options point at, with the window's
+// placement set to a normal 600 x 460 at the origin; the clock standing at
+// `now`; scripted answers; 1 ms between tries to open logger.ini.
+class WindowFiles {
+public:
+    WindowFiles(const std::string& iniText, const std::vector<TSchEvent>& events, SerialDateTime now = At(7));
+
+    std::filesystem::path Ini() const { return dir / "logger.ini"; }
+    std::filesystem::path Sch() const { return dir / "data.sch"; }
+    std::filesystem::path Opt() const { return dir / "data.opt"; }
+
+    // A main window on these files; the caller owns it.
+    QPointer<TMainForm> NewWindow() const { return new TMainForm(kWindowFormat); }
+
+    // Runs `pause` once inside the next write of logger.ini: the file is
+    // away, so the write waits and lets events run, as it does when another
+    // program holds the file.
+    void PauseNextWrite(std::function<void()> pause);
+
+    TempDir dir;
+    ManualClock clock;
+    FakePrompter prompter;
+
+private:
+    ScopedClock m_ClockScope{clock};
+    ScopedIniRetryPause m_Pause{std::chrono::milliseconds(1)};
+};
+
+// The same files with data.sch holding `schBytes` as given, and the one
+// window on them, destroyed with the world.
+class WindowWorld : public WindowFiles {
 public:
     WindowWorld(const std::string& iniText, const std::string& schBytes, SerialDateTime now);
     ~WindowWorld();
@@ -52,20 +95,11 @@ public:
     void TickAt(SerialDateTime now);
 
     // The Mode of the first section `section` of logger.ini.
-    std::string Mode(const std::string& section) const;
+    std::string Mode(const std::string& section) const { return IniValue(Ini(), section); }
     // The row whose event is named `name`.
     EventListModel::Row& Row(const std::string& name) const;
 
-    std::filesystem::path Ini() const { return m_Dir / "logger.ini"; }
-    std::filesystem::path Sch() const { return m_Dir / "data.sch"; }
-
-    ManualClock clock;
-    FakePrompter prompter;
-
 private:
-    TempDir m_Dir;
-    ScopedClock m_ClockScope{clock};
-    ScopedIniRetryPause m_Pause{std::chrono::milliseconds(1)};
     QPointer<TMainForm> m_Form;
 };
 

@@ -28,57 +28,16 @@
 #include <unistd.h>
 
 using namespace korvane;
-using korvane::test::At;
-using korvane::test::FakePrompter;
-using korvane::test::IniText;
-using korvane::test::ScheduleBytes;
-using korvane::test::TempDir;
+using namespace korvane::test;
 using namespace std::chrono;
 
 namespace {
-
-const DateTimeFormat kFormat{"dd.MM.yyyy", "HH:mm:ss"};
-
-// The line table that reading IniText(count) gives.
-std::vector<tIniLine> Lines(int count)
-{
-    std::vector<tIniLine> lines(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        lines[static_cast<std::size_t>(i)].Index = i;
-        SetFixedText(lines[static_cast<std::size_t>(i)].ChannelName, "Ch" + std::to_string(i + 1));
-        lines[static_cast<std::size_t>(i)].Mode = LineMode::Vox;
-    }
-    return lines;
-}
 
 // An event on line `lineIndex` (0-based) of a table of 4, daily from 10 March
 // at `hour`, each run lasting `hours`.
 TSchEvent Daily(const std::string& name, int lineIndex, int hour = 8, double hours = 2)
 {
-    const auto lines = Lines(4);
-    TSchEvent event(lines.data(), 4);
-    SetFixedText(event.Name, name);
-    event.LineIndex = lineIndex;
-    event.ScheduleKind = ScheduleKind::Daily;
-    event.Schedules[1].Start = At(hour);
-    event.StopCondition = StopCondition::Duration;
-    event.Duration = hours;
-    event.DurationType = TimeUnit::Hours;
-    return event;
-}
-
-// The value of `key` in section `section` of the logger.ini at `path`.
-std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key = "Mode")
-{
-    TIniParser parser;
-    parser.Parse(test::ReadFileBytes(path).c_str());
-    const TIniParser::tSect* sect = parser.FindSection(section);
-    if (!sect)
-        return "<no section>";
-    for (const auto& entry : sect->Data)
-        if (entry.Key == key)
-            return entry.Value;
-    return "<no key>";
+    return DailyEvent(name, lineIndex, hour, 0, hours * 60, 4);
 }
 
 ino_t Inode(const std::filesystem::path& path)
@@ -87,32 +46,9 @@ ino_t Inode(const std::filesystem::path& path)
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-QStringList Captions(TMainForm& form)
-{
-    QStringList captions;
-    for (int i = 0; i < form.Events().Count(); ++i)
-        captions << QString::fromStdString(form.Events().At(i).caption);
-    return captions;
-}
-
-EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
-{
-    for (int i = 0; i < form.Events().Count(); ++i)
-        if (form.Events().At(i).caption == caption)
-            return form.Events().At(i);
-    qFatal("no row %s", caption.c_str());
-}
-
 std::string Status(TMainForm& form, const std::string& caption)
 {
     return RowNamed(form, caption).texts[1];
-}
-
-void Select(TMainForm& form, const std::string& caption)
-{
-    form.Form().ListView->selectionModel()->select(
-        form.Events().index(RowNamed(form, caption).position, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // Lets the window's deferred deletion happen.
@@ -120,52 +56,6 @@ void ProcessDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// One test's world: files in a fresh folder that the options point at, a
-// clock standing at a chosen moment, and scripted answers.
-struct Fixture {
-    TempDir dir;
-    ManualClock clock{At(7)};
-    ScopedClock clockScope{clock};
-    FakePrompter prompter;
-    ScopedIniRetryPause pause{milliseconds(1)};
-
-    Fixture(const std::string& iniText, const std::vector<TSchEvent>& events)
-    {
-        test::WriteFileBytes(Ini(), iniText);
-        if (!events.empty())
-            test::WriteFileBytes(Sch(), ScheduleBytes(events));
-        g_Options.m_IniFile = Ini();
-        g_Options.m_SchFile = Sch();
-        g_Options.SetOptFile(dir / "data.opt");
-        g_Options.m_Left = g_Options.m_Top = 0;
-        g_Options.m_Width = 600;
-        g_Options.m_Height = 460;
-        g_Options.m_WindowState = kWindowNormal;
-    }
-
-    std::filesystem::path Ini() const { return dir / "logger.ini"; }
-    std::filesystem::path Sch() const { return dir / "data.sch"; }
-    std::filesystem::path Opt() const { return dir / "data.opt"; }
-
-    QPointer<TMainForm> Start() { return new TMainForm(kFormat); }
-
-    // Runs `pause` once inside the next write of logger.ini: the file is
-    // away, so the write waits and lets events run, as it does when another
-    // program holds the file.
-    void PauseNextWrite(std::function<void()> pause)
-    {
-        const std::string saved = test::ReadFileBytes(Ini());
-        std::filesystem::remove(Ini());
-        prompter.onProcessEvents = [this, saved, pause, done = false]() mutable {
-            if (done)
-                return;
-            done = true;
-            pause();
-            test::WriteFileBytes(Ini(), saved);
-        };
-    }
-};
 
 } // namespace
 
@@ -188,8 +78,8 @@ private slots:
     {
         QFETCH(QString, ini);
         QFETCH(int, lineCount);
-        Fixture world(ini.toStdString(), {Daily("Morning", 0)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(ini.toStdString(), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
 
         QCOMPARE(form->m_IniLineCount, lineCount);
         QCOMPARE(form->m_Suspend, lineCount == 0);
@@ -215,8 +105,8 @@ private slots:
 
     void tickSwitchesLineOnAndOff()
     {
-        Fixture world(IniText(3), {Daily("Morning", 1), Daily("Evening", 2, 20)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(3), {Daily("Morning", 1), Daily("Evening", 2, 20)});
+        QPointer<TMainForm> form = world.NewWindow();
 
         world.clock.Set(At(7, 59, 59, 990));
         const ino_t untouched = Inode(world.Ini());
@@ -254,8 +144,8 @@ private slots:
         std::vector<TSchEvent> events;
         for (int line = 0; line < kMaxLines; ++line)
             events.push_back(test::DailyEvent("E" + std::to_string(line), line, 8, 0, 60, kMaxLines));
-        Fixture world(IniText(kMaxLines), events);
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(kMaxLines), events);
+        QPointer<TMainForm> form = world.NewWindow();
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0 && inotify_add_watch(watch, world.dir.Path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
 
@@ -292,8 +182,8 @@ private slots:
     {
         QFETCH(int, millisecond);
         QFETCH(int, interval);
-        Fixture world(IniText(2), {});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(2), {});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(8, 0, 0, millisecond));
         form->TimerTimer();
         QVERIFY(form->Timer().isActive());
@@ -325,9 +215,9 @@ private slots:
         QFETCH(bool, saveFails);
         QFETCH(bool, closes);
         QFETCH(int, savedRecords);
-        Fixture world(IniText(3), {Daily("Morning", 0), Daily("Noon", 1, 8, 6), Daily("Night", 2, 22)});
+        WindowFiles world(IniText(3), {Daily("Morning", 0), Daily("Noon", 1, 8, 6), Daily("Night", 2, 22)});
         const std::string schedule = test::ReadFileBytes(world.Sch());
-        QPointer<TMainForm> form = world.Start();
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
@@ -388,12 +278,12 @@ private slots:
         QFETCH(QRect, stored);
         QFETCH(QPoint, expectedPosition);
         QFETCH(bool, maximize);
-        Fixture world(IniText(1), {});
+        WindowFiles world(IniText(1), {});
         g_Options.m_Left = stored.x();
         g_Options.m_Top = stored.y();
         g_Options.m_Width = stored.width();
         g_Options.m_Height = stored.height();
-        QPointer<TMainForm> form = world.Start();
+        QPointer<TMainForm> form = world.NewWindow();
         QCOMPARE(form->size(), stored.size());
         if (expectedPosition != QPoint(-1, -1))
             QCOMPARE(form->pos(), expectedPosition);
@@ -423,8 +313,8 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, modalOpen);
-        Fixture world(IniText(3), {Daily("Morning", 0), Daily("Night", 2, 22)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(3), {Daily("Morning", 0), Daily("Night", 2, 22)});
+        QPointer<TMainForm> form = world.NewWindow();
         TerminationSignals terminationSignals;
         connect(&terminationSignals, &TerminationSignals::received, form, &TMainForm::CloseWithoutQuestion);
         world.clock.Set(At(9));
@@ -468,8 +358,8 @@ private slots:
         std::vector<TSchEvent> events;
         for (const QString& name : inFile)
             events.push_back(Daily(name.toStdString(), 0));
-        Fixture world(IniText(1), events);
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), events);
+        QPointer<TMainForm> form = world.NewWindow();
         QCOMPARE(Captions(*form), listed);
         for (int i = 0; i < form->Events().Count(); ++i)
             QCOMPARE(GetFixedText(form->Events().At(i).event->Name), form->Events().At(i).caption);
@@ -479,9 +369,9 @@ private slots:
     // A rename is not a change worth a question, and is not saved.
     void renameInPlaceAsksNothingOnClose()
     {
-        Fixture world(IniText(1), {Daily("Rec", 0), Daily("Other", 0)});
+        WindowFiles world(IniText(1), {Daily("Rec", 0), Daily("Other", 0)});
         const std::string schedule = test::ReadFileBytes(world.Sch());
-        QPointer<TMainForm> form = world.Start();
+        QPointer<TMainForm> form = world.NewWindow();
         const QString typed = QString(60, 'y');
         QVERIFY(form->Events().setData(form->Events().index(1, 0), typed, Qt::EditRole));
         QCOMPARE(form->Events().index(1, 0).data().toString(), typed);
@@ -509,8 +399,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, rows);
         QFETCH(QString, error);
-        Fixture world(IniText(1), {Daily("A", 0), Daily("B", 0)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), {Daily("A", 0), Daily("B", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         QCOMPARE(form->Events().Count(), 2);
 
         std::filesystem::remove(world.Sch());
@@ -527,8 +417,8 @@ private slots:
     // Another copy of the program holds the schedule file's mutex.
     void loadingWhileTheFileIsLockedEmptiesTheList()
     {
-        Fixture world(IniText(1), {Daily("A", 0)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), {Daily("A", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         int ready[2];
         QCOMPARE(pipe(ready), 0);
         const pid_t child = fork();
@@ -557,8 +447,8 @@ private slots:
 
     void saveThenLoadGivesTheSameRecords()
     {
-        Fixture world(IniText(3), {Daily("B", 1), Daily("A", 0), Daily("C", 2, 22)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(3), {Daily("B", 1), Daily("A", 0), Daily("C", 2, 22)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer(); // A and B record and carry a LastEvent stamp
         QVERIFY(form->SaveSchEvents(true));
@@ -569,7 +459,7 @@ private slots:
         QCOMPARE(test::ReadFileBytes(world.Sch()), ScheduleBytes(shown));
         delete form;
 
-        QPointer<TMainForm> again = world.Start();
+        QPointer<TMainForm> again = world.NewWindow();
         QCOMPARE(again->Events().Count(), 3);
         for (int i = 0; i < 3; ++i) {
             TSchEvent expected = shown[std::size_t(i)];
@@ -584,8 +474,8 @@ private slots:
     // Saving an empty list writes an empty file; a failed silent save shows nothing.
     void savingEdgeCases()
     {
-        Fixture world(IniText(1), {});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), {});
+        QPointer<TMainForm> form = world.NewWindow();
         QVERIFY(form->SaveSchEvents(true));
         QCOMPARE(std::filesystem::file_size(world.Sch()), std::uintmax_t(0));
         g_Options.m_SchFile = (world.dir / "missing" / "data.sch").string();
@@ -598,8 +488,8 @@ private slots:
     // at a moment when both events are over, it leaves them recording.
     void tickDuringPausedWalkDoesNothing()
     {
-        Fixture world(IniText(2), {Daily("A", 0), Daily("B", 1)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(2), {Daily("A", 0), Daily("B", 1)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         world.PauseNextWrite([&] {
             QVERIFY(form->m_InTimer);
@@ -620,8 +510,8 @@ private slots:
     // as it is); a row added meanwhile is left to the next tick.
     void rowsChangedDuringPausedWalk()
     {
-        Fixture world(IniText(4), {Daily("A", 0), Daily("B", 1), Daily("C", 2)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(4), {Daily("A", 0), Daily("B", 1), Daily("C", 2)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         world.PauseNextWrite([&] {
             Select(*form, "A");
@@ -648,8 +538,8 @@ private slots:
     // A close asked for while a walk waits is carried out once the walk ends.
     void closeDuringPausedWalkIsDeferred()
     {
-        Fixture world(IniText(2), {Daily("A", 0), Daily("B", 1)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(2), {Daily("A", 0), Daily("B", 1)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         world.PauseNextWrite([&] {
             form->close();
@@ -669,9 +559,9 @@ private slots:
     {
         std::string bytes = ScheduleBytes({Daily("Broken", 0), Daily("Sound", 1)});
         bytes[1544] = 7; // ScheduleKind
-        Fixture world(IniText(2), {});
+        WindowFiles world(IniText(2), {});
         test::WriteFileBytes(world.Sch(), bytes);
-        QPointer<TMainForm> form = world.Start();
+        QPointer<TMainForm> form = world.NewWindow();
         for (int second = 0; second < 3; ++second) {
             world.clock.Set(At(9, 0, second));
             form->TimerTimer();
@@ -687,8 +577,8 @@ private slots:
 
     void columnClicksSort()
     {
-        Fixture world(IniText(3), {Daily("b", 1), Daily("a", 2), Daily("c", 0)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(3), {Daily("b", 1), Daily("a", 2), Daily("c", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         QHeaderView* header = form->Form().ListView->header();
         QCOMPARE(Captions(*form), (QStringList{"c", "b", "a"})); // by channel, ascending
         const struct {
@@ -710,8 +600,8 @@ private slots:
 
     void viewStylesAndSelection()
     {
-        Fixture world(IniText(1), {Daily("A", 0)});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), {Daily("A", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         Ui::TMainForm& ui = form->Form();
         const struct {
             QAction* action;
@@ -763,8 +653,8 @@ private slots:
 
     void menusAndToolBar()
     {
-        Fixture world(IniText(1), {});
-        QPointer<TMainForm> form = world.Start();
+        WindowFiles world(IniText(1), {});
+        QPointer<TMainForm> form = world.NewWindow();
         Ui::TMainForm& ui = form->Form();
         const struct {
             QAction* action;

@@ -20,43 +20,15 @@
 #include <functional>
 
 using namespace korvane;
-using korvane::test::At;
-using korvane::test::FakePrompter;
-using korvane::test::ScheduleBytes;
-using korvane::test::TempDir;
+using namespace korvane::test;
 using namespace std::chrono;
 
 namespace {
 
-const DateTimeFormat kFormat{"dd.MM.yyyy", "HH:mm:ss"};
-
-// logger.ini with line01 to line<count>, channels named `prefix`1, `prefix`2, ...
-std::string IniText(int count, const std::string& prefix = "Ch")
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "[line0" + std::to_string(i) + "]\r\nChannelName=" + prefix + std::to_string(i)
-                + "\r\nMode=disable\r\n";
-    return text;
-}
-
 // An event on line `lineIndex` of a table of 3, daily at 08:00 for 2 hours, vox.
 TSchEvent Daily(const std::string& name, int lineIndex)
 {
-    std::vector<tIniLine> lines(3);
-    for (int i = 0; i < 3; ++i) {
-        lines[i].Index = i;
-        SetFixedText(lines[i].ChannelName, "Ch" + std::to_string(i + 1));
-        lines[i].Mode = LineMode::Vox;
-    }
-    TSchEvent event(lines.data(), 3);
-    SetFixedText(event.Name, name);
-    event.LineIndex = lineIndex;
-    event.Schedules[1].Start = At(8);
-    event.StopCondition = StopCondition::Duration;
-    event.Duration = 2;
-    event.DurationType = TimeUnit::Hours;
-    return event;
+    return DailyEvent(name, lineIndex, 8, 0, 120, 3);
 }
 
 std::vector<std::string> NamesIn(const std::string& bytes)
@@ -67,38 +39,12 @@ std::vector<std::string> NamesIn(const std::string& bytes)
     return names;
 }
 
-std::string Mode(const std::filesystem::path& ini, const std::string& section)
+// The captions in alphabetical order.
+QStringList SortedCaptions(TMainForm& form)
 {
-    TIniParser parser;
-    parser.Parse(test::ReadFileBytes(ini).c_str());
-    if (const TIniParser::tSect* sect = parser.FindSection(section))
-        for (const auto& entry : sect->Data)
-            if (entry.Key == "Mode")
-                return entry.Value;
-    return "<none>";
-}
-
-QStringList Captions(TMainForm& form)
-{
-    QStringList captions;
-    for (int i = 0; i < form.Events().Count(); ++i)
-        captions << QString::fromStdString(form.Events().At(i).caption);
+    QStringList captions = Captions(form);
     captions.sort();
     return captions;
-}
-
-EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
-{
-    for (int i = 0; i < form.Events().Count(); ++i)
-        if (form.Events().At(i).caption == caption)
-            return form.Events().At(i);
-    qFatal("no row %s", caption.c_str());
-}
-
-void Select(TMainForm& form, const std::string& caption)
-{
-    form.Form().ListView->selectionModel()->select(form.Events().index(RowNamed(form, caption).position, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // Plays the user's part in the next modal dialog, once it shows.
@@ -135,26 +81,6 @@ void Click(QDialog& dialog, const char* button)
     Control<QPushButton>(dialog, button).click();
 }
 
-struct Fixture {
-    TempDir dir;
-    ManualClock clock{At(7)};
-    ScopedClock clockScope{clock};
-    FakePrompter prompter;
-    ScopedIniRetryPause pause{milliseconds(1)};
-
-    Fixture(const std::string& iniText, const std::vector<TSchEvent>& events)
-    {
-        test::WriteFileBytes(Ini(), iniText);
-        test::WriteFileBytes(Sch(), ScheduleBytes(events));
-        g_Options.m_IniFile = Ini();
-        g_Options.m_SchFile = Sch();
-        g_Options.SetOptFile(dir / "data.opt");
-    }
-
-    std::filesystem::path Ini() const { return dir / "logger.ini"; }
-    std::filesystem::path Sch() const { return dir / "data.sch"; }
-};
-
 } // namespace
 
 class TaskCommandsTest : public QObject {
@@ -167,21 +93,21 @@ private slots:
     // "disable", even when another event holds that line on.
     void newTaskAddsTheEventAndSwitchesItsLineOff()
     {
-        Fixture world(IniText(3), {Daily("New Event", 0)});
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        WindowFiles world(IniText(3), {Daily("New Event", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
 
         ModalScript user([](QDialog& dialog) { Click(dialog, "ButtonOk"); });
         form->Form().aTaskNew->trigger();
         QCOMPARE(user.runs, 1);
         QVERIFY(form->m_Modified);
-        QCOMPARE(Captions(*form), (QStringList{"New Event", "New Event 1"}));
+        QCOMPARE(SortedCaptions(*form), (QStringList{"New Event", "New Event 1"}));
         const EventListModel::Row& added = RowNamed(*form, "New Event 1");
         QCOMPARE(added.texts[0], std::string("Ch1"));
         QCOMPARE(added.texts[1], std::string("Idle"));
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         delete form;
     }
 
@@ -196,8 +122,8 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         QFETCH(QString, command);
-        Fixture world(IniText(3), {Daily("Morning", 0)});
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        WindowFiles world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
         const std::string ini = test::ReadFileBytes(world.Ini());
@@ -220,7 +146,7 @@ private slots:
 
         QCOMPARE(user.runs, 1);
         QVERIFY(!form->m_Modified);
-        QCOMPARE(Captions(*form), QStringList{"Morning"});
+        QCOMPARE(SortedCaptions(*form), QStringList{"Morning"});
         QVERIFY(RowNamed(*form, "Morning").event->ToImage() == image);
         QCOMPARE(test::ReadFileBytes(world.Ini()), ini);
         QCOMPARE(g_Options.m_SchFile, world.Sch().string());
@@ -229,8 +155,8 @@ private slots:
 
     void propertiesWithoutSelectionDoesNothing()
     {
-        Fixture world(IniText(3), {Daily("Morning", 0)});
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        WindowFiles world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         ModalScript user([](QDialog& dialog) { Click(dialog, "ButtonCancel"); });
         form->aTaskOptionsExecute();
         QCOMPARE(user.runs, 0);
@@ -250,11 +176,11 @@ private slots:
     void propertiesSwitchesTheLinesOff()
     {
         QFETCH(int, newLine);
-        Fixture world(IniText(3), {Daily("Morning", 0), Daily("Evening", 2)});
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        WindowFiles world(IniText(3), {Daily("Morning", 0), Daily("Evening", 2)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 09:00:00"));
 
         Select(*form, "Morning");
@@ -265,16 +191,16 @@ private slots:
         form->aTaskOptionsExecute();
         QCOMPARE(user.runs, 1);
         QVERIFY(form->m_Modified);
-        QCOMPARE(Captions(*form), (QStringList{"Evening", "Morning"}));
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
-        QCOMPARE(Mode(world.Ini(), "line02"), std::string("disable"));
-        QCOMPARE(Mode(world.Ini(), "line03"), std::string("vox"));
+        QCOMPARE(SortedCaptions(*form), (QStringList{"Evening", "Morning"}));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line02"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line03"), std::string("vox"));
         QCOMPARE(RowNamed(*form, "Morning").texts[1], std::string("Idle"));
 
         world.clock.Set(At(9, 1));
         form->TimerTimer();
-        QCOMPARE(Mode(world.Ini(), newLine == 0 ? "line01" : "line02"), std::string("vox"));
-        QCOMPARE(Mode(world.Ini(), newLine == 0 ? "line02" : "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), newLine == 0 ? "line01" : "line02"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), newLine == 0 ? "line02" : "line01"), std::string("disable"));
         QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 09:01:00"));
         delete form;
     }
@@ -283,11 +209,11 @@ private slots:
     // event; cancelling then must not leave its old line recording.
     void failedOkThenCancelSwitchesTheOldLineOff()
     {
-        Fixture world(IniText(3), {Daily("Morning", 0)});
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        WindowFiles world(IniText(3), {Daily("Morning", 0)});
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
 
         Select(*form, "Morning");
         ModalScript user([](QDialog& dialog) {
@@ -300,7 +226,7 @@ private slots:
         QCOMPARE(user.runs, 1);
         QVERIFY(world.prompter.Errors() == std::vector<std::string>{"'often' is not a valid integer value."});
         QCOMPARE(RowNamed(*form, "Morning").event->LineIndex, 1);
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         delete form;
     }
 
@@ -333,15 +259,15 @@ private slots:
         QFETCH(QStringList, list);
         QFETCH(int, lineCount);
         QFETCH(bool, oldSchSaved);
-        Fixture world(IniText(3), {Daily("Morning", 0)});
+        WindowFiles world(IniText(3), {Daily("Morning", 0)});
         test::WriteFileBytes(world.dir / "other.sch", ScheduleBytes({Daily("Other", 1)}));
         test::WriteFileBytes(world.dir / "DATA.SCH", ScheduleBytes({Daily("Other", 1)}));
         test::WriteFileBytes(world.dir / "other.ini", IniText(1, "Studio"));
         test::WriteFileBytes(world.dir / "empty.ini", "[general]\r\nPath=x\r\n");
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         form->TimerTimer();
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         // An unsaved change that only a save into the old file keeps.
         form->Events().NameRow(form->Events().Append(std::make_unique<TSchEvent>(Daily("Added", 2))), "Added");
 
@@ -355,14 +281,14 @@ private slots:
 
         QCOMPARE(user.runs, 1);
         QVERIFY(form->m_Modified);
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         QCOMPARE(QString::fromStdString(g_Options.m_IniFile), root + newIni);
         QCOMPARE(QString::fromStdString(g_Options.m_SchFile), root + newSch);
         const std::vector<std::string> saved =
             oldSchSaved ? std::vector<std::string>{"Morning", "Added"} : std::vector<std::string>{"Morning"};
         QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), saved);
         QVERIFY(!std::filesystem::exists(world.dir / "new.sch"));
-        QCOMPARE(Captions(*form), list);
+        QCOMPARE(SortedCaptions(*form), list);
         QCOMPARE(form->m_IniLineCount, lineCount);
         QCOMPARE(form->m_Suspend, lineCount == 0);
         QVERIFY(form->Timer().isActive());
@@ -371,7 +297,7 @@ private slots:
         // The next tick switches due events on again, in the logger.ini now in force.
         if (newIni == "logger.ini" && list.contains("Morning")) {
             form->TimerTimer();
-            QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+            QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         }
         delete form;
     }
@@ -380,10 +306,10 @@ private slots:
     // then switched off, and the new paths taken, once that walk is over.
     void optionsDuringAPausedWalk()
     {
-        Fixture world(IniText(3), {Daily("Morning", 0)});
+        WindowFiles world(IniText(3), {Daily("Morning", 0)});
         const auto other = world.dir / "other.sch";
         test::WriteFileBytes(other, ScheduleBytes({Daily("Other", 1)}));
-        QPointer<TMainForm> form = new TMainForm(kFormat);
+        QPointer<TMainForm> form = world.NewWindow();
 
         // The walk finds logger.ini away and waits; meanwhile the user
         // confirms another schedule file.
@@ -403,12 +329,12 @@ private slots:
         form->TimerTimer();
 
         QCOMPARE(user.runs, 1);
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("vox"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(g_Options.m_SchFile, world.Sch().string());
         QTRY_COMPARE(g_Options.m_SchFile, other.string());
-        QCOMPARE(Mode(world.Ini(), "line01"), std::string("disable"));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), std::vector<std::string>{"Morning"});
-        QCOMPARE(Captions(*form), QStringList{"Other"});
+        QCOMPARE(SortedCaptions(*form), QStringList{"Other"});
         delete form;
     }
 };
