@@ -2,10 +2,10 @@
 
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "platform/LittleEndian.h"
 #include "platform/Prompter.h"
 #include "platform/StandardDirs.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace korvane {
@@ -23,21 +23,6 @@ constexpr std::size_t kMinimizeToTrayOffset = 541;
 
 using Record = std::array<unsigned char, kOptionsRecordSize>;
 
-void PutInt32(Record& record, std::size_t offset, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i)
-        record[offset + i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-std::int32_t GetInt32(std::string_view record, std::size_t offset)
-{
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        bits |= std::uint32_t{static_cast<unsigned char>(record[offset + i])} << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
-
 // A path that fills the field keeps no terminating zero.
 void PutPath(Record& record, std::size_t offset, const std::string& path)
 {
@@ -49,7 +34,7 @@ void PutPath(Record& record, std::size_t offset, const std::string& path)
 std::string GetPath(std::string_view record, std::size_t offset)
 {
     const auto field = record.substr(offset, kPathFieldSize);
-    return std::string(field.substr(0, std::min(field.find('\0'), field.size())));
+    return std::string(field.substr(0, field.find('\0')));
 }
 
 } // namespace
@@ -133,10 +118,10 @@ std::array<unsigned char, kOptionsRecordSize> EncodeOptions(const TOptions& opti
     Record record{};
     PutPath(record, kIniFileOffset, options.m_IniFile);
     PutPath(record, kSchFileOffset, options.m_SchFile);
-    PutInt32(record, kLeftOffset, options.m_Left);
-    PutInt32(record, kTopOffset, options.m_Top);
-    PutInt32(record, kWidthOffset, options.m_Width);
-    PutInt32(record, kHeightOffset, options.m_Height);
+    PutInt32(record.data() + kLeftOffset, options.m_Left);
+    PutInt32(record.data() + kTopOffset, options.m_Top);
+    PutInt32(record.data() + kWidthOffset, options.m_Width);
+    PutInt32(record.data() + kHeightOffset, options.m_Height);
     record[kWindowStateOffset] = options.m_WindowState;
     record[kMinimizeToTrayOffset] = options.m_MinimizeToTray;
     return record;
@@ -145,12 +130,13 @@ std::array<unsigned char, kOptionsRecordSize> EncodeOptions(const TOptions& opti
 void DecodeOptions(std::string_view record, TOptions& options)
 {
     Require(record.size() == kOptionsRecordSize, "record.size() == 544");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
     options.m_IniFile = GetPath(record, kIniFileOffset);
     options.m_SchFile = GetPath(record, kSchFileOffset);
-    options.m_Left = GetInt32(record, kLeftOffset);
-    options.m_Top = GetInt32(record, kTopOffset);
-    options.m_Width = GetInt32(record, kWidthOffset);
-    options.m_Height = GetInt32(record, kHeightOffset);
+    options.m_Left = GetInt32(bytes + kLeftOffset);
+    options.m_Top = GetInt32(bytes + kTopOffset);
+    options.m_Width = GetInt32(bytes + kWidthOffset);
+    options.m_Height = GetInt32(bytes + kHeightOffset);
     options.m_WindowState = static_cast<unsigned char>(record[kWindowStateOffset]);
     options.m_MinimizeToTray = static_cast<unsigned char>(record[kMinimizeToTrayOffset]);
 }

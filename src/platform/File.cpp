@@ -216,17 +216,21 @@ FileReadResult ReadWholeFile(const std::string& path, std::optional<std::size_t>
         return result;
     }
 
+    // `got` is what the failing read() returned: an error, or 0 for a file
+    // that ended early.
+    const auto readFailed = [&result](ssize_t got) {
+        result.status = ReadStatus::ReadFailed;
+        result.error = got < 0 ? errno : 0;
+        result.data.clear();
+        return result;
+    };
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = read(fd.Get(), result.data.data() + done, size - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            result.status = ReadStatus::ReadFailed;
-            result.error = got < 0 ? errno : 0;
-            result.data.clear();
-            return result;
-        }
+        if (got <= 0)
+            return readFailed(got);
         done += static_cast<std::size_t>(got);
     }
     // A file that grew while it was read (its writer did not replace it
@@ -235,12 +239,8 @@ FileReadResult ReadWholeFile(const std::string& path, std::optional<std::size_t>
     ssize_t more = 0;
     while ((more = read(fd.Get(), &beyond, 1)) < 0 && errno == EINTR) {
     }
-    if (more != 0) {
-        result.status = ReadStatus::ReadFailed;
-        result.error = more < 0 ? errno : 0;
-        result.data.clear();
-        return result;
-    }
+    if (more != 0)
+        return readFailed(more);
     result.status = ReadStatus::Ok;
     return result;
 }

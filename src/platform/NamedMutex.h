@@ -43,8 +43,6 @@ public:
     // this handle holds none.
     bool Release();
 
-    const std::string& Name() const { return m_Name; }
-
 private:
     std::string m_Name;
     std::shared_ptr<detail::NamedMutexEntry> m_Entry;

@@ -10,16 +10,15 @@ namespace korvane {
 TSchEvent::TSchEvent(const tIniLine* lines, int lineCount)
 {
     Require(lineCount >= 0 && lineCount <= kMaxLines, "lineCount is 0 to 24");
+    const SerialDateTime now = CurrentClock().Now();
     LastEvent = 0;
-    Lines.fill(tIniLine{});
     LineCount = lineCount;
     for (tSchedule& schedule : Schedules)
-        schedule = tSchedule{false, CurrentClock().Now(), 1.0, TimeUnit::Hours};
+        schedule = tSchedule{false, now, 1.0, TimeUnit::Hours};
     SetFixedText(Name, "New Event");
     if (lines)
         std::copy(lines, lines + lineCount, Lines.begin());
 
-    const SerialDateTime now = CurrentClock().Now();
     ScheduleKind = ScheduleKind::Daily;
     EndDateEnabled = false;
     EndDate = std::trunc(now);

@@ -112,6 +112,11 @@ public:
     korvane::ScheduleKind ScheduleKind;
 
 private:
+    // A record about to be filled field by field from its image: no
+    // defaults, no clock read.
+    struct Unfilled {};
+    explicit TSchEvent(Unfilled) {}
+
     tIniLine* DrivenLineSlot();
     bool FindDefect(std::string* message) const;
 };

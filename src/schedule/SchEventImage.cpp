@@ -3,41 +3,12 @@
 // size. Gaps are written as zero bytes and ignored when read.
 #include "schedule/SchEvent.h"
 
-#include <bit>
+#include "platform/LittleEndian.h"
+
 #include <cstring>
 
 namespace korvane {
 namespace {
-
-void PutInt32(std::uint8_t* out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-std::int32_t GetInt32(const std::uint8_t* in)
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::uint32_t{in[i]} << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
-
-void PutDouble(std::uint8_t* out, double value)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double GetDouble(const std::uint8_t* in)
-{
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= std::uint64_t{in[i]} << (8 * i);
-    return std::bit_cast<double>(bits);
-}
 
 template <typename Enum>
 std::uint8_t EnumByte(Enum value)
@@ -134,7 +105,7 @@ TSchEvent::Image TSchEvent::ToImage() const
 TSchEvent TSchEvent::FromImage(std::span<const std::uint8_t, kImageSize> bytes)
 {
     const std::uint8_t* in = bytes.data();
-    TSchEvent event;
+    TSchEvent event{Unfilled{}};
     GetText(event.Name, in);
     event.EndDateEnabled = in[50] != 0;
     event.EndDate = GetDouble(in + 56);
