@@ -116,7 +116,7 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
         const std::string name = GetFixedText(event->Name);
         const std::optional<std::string> defect = event->Defect();
         if (defect)
-            ShowErrorBox("Scheduled event \"" + name + "\" is damaged and never switches its line on: " + *defect);
+            ShowErrorBox(TSchEvent::DefectReport(name, *defect));
         const tIniLine* line = event->DrivenLine();
         const bool active = event->IsActive(moment);
         const SerialDateTime next = event->GetEventTime(moment, true);

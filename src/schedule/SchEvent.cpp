@@ -101,6 +101,12 @@ std::optional<std::string> TSchEvent::Defect() const
     return message;
 }
 
+std::string TSchEvent::DefectReport(std::string_view name, std::string_view defect)
+{
+    return "Scheduled event \"" + std::string(name) + "\" is damaged and never switches its line on: "
+           + std::string(defect);
+}
+
 std::string TSchEvent::ChannelText() const
 {
     const tIniLine* line = DrivenLine();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -96,6 +97,8 @@ public:
     // event. The value is a property of the record, so a caller can report
     // it once when the event enters the list rather than on every tick.
     std::optional<std::string> Defect() const;
+    // How the window and korvanectl report such an event, shown as `name`.
+    static std::string DefectReport(std::string_view name, std::string_view defect);
 
     std::array<char, 50> Name;
     bool EndDateEnabled;

@@ -82,7 +82,6 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
 
     m_Timer = new QTimer(this);
     m_Timer->setTimerType(Qt::PreciseTimer);
-    m_Timer->start(1000);
 
     m_TrayIcon = new QSystemTrayIcon(ActionPicture(6), this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -125,6 +124,14 @@ void TMainForm::FormCreate()
     resize(g_Options.m_Width, g_Options.m_Height);
     setWindowState(WindowStateFromOptions(g_Options.m_WindowState));
 
+    ReadLineTable();
+    m_SortColumn = 1;
+    LoadSchEvents();
+    ListViewSelectItem();
+}
+
+void TMainForm::ReadLineTable()
+{
     m_Timer->stop();
     {
         TIniParser parser;
@@ -132,9 +139,6 @@ void TMainForm::FormCreate()
     }
     PhaseTimer();
     m_Suspend = m_IniLineCount == 0;
-    m_SortColumn = 1;
-    LoadSchEvents();
-    ListViewSelectItem();
 }
 
 void TMainForm::CloseWithoutQuestion()

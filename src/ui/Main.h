@@ -75,6 +75,9 @@ protected:
 
 private:
     void FormCreate();
+    // Reads the line table from logger.ini with the timer off; nothing is
+    // switched on while the file has no line section.
+    void ReadLineTable();
     // The walk proper; gives back what is to be reported once it is over.
     std::vector<std::string> Walk();
     // Keeps the ticks a few milliseconds after each full second of the clock.

@@ -133,15 +133,8 @@ void TMainForm::ApplyNewPaths(const std::string& iniFile, const std::string& sch
 
     g_Options.m_IniFile = iniFile;
     g_Options.m_SchFile = schFile;
-    if (iniChanged) {
-        m_Timer->stop();
-        {
-            TIniParser parser;
-            m_IniLineCount = parser.ReadIniLines(m_IniLines.data());
-        }
-        PhaseTimer();
-        m_Suspend = m_IniLineCount == 0;
-    }
+    if (iniChanged)
+        ReadLineTable();
     if (schChanged)
         LoadSchEvents();
 }

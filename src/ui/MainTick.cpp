@@ -30,11 +30,6 @@ private:
     bool& m_InTimer;
 };
 
-std::string EventProblem(const EventListModel::Row& row, const std::string& what)
-{
-    return "Scheduled event \"" + row.caption + "\" " + what;
-}
-
 } // namespace
 
 void TMainForm::TimerTimer()
@@ -65,7 +60,7 @@ std::vector<std::string> TMainForm::Walk()
             if (!row.defectReported) {
                 if (const auto defect = row.event->Defect()) {
                     row.defectReported = true;
-                    problems.push_back(EventProblem(row, "is damaged and never switches its line on: " + *defect));
+                    problems.push_back(TSchEvent::DefectReport(row.caption, *defect));
                 }
             }
             if (row.event->UpdateState(m_Suspend))
@@ -74,7 +69,7 @@ std::vector<std::string> TMainForm::Walk()
         } catch (const std::exception& error) {
             if (!row.defectReported) {
                 row.defectReported = true;
-                problems.push_back(EventProblem(row, std::string("cannot be evaluated: ") + error.what()));
+                problems.push_back("Scheduled event \"" + row.caption + "\" cannot be evaluated: " + error.what());
             }
         }
     }

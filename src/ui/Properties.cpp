@@ -102,7 +102,6 @@ TPropForm::~TPropForm()
 
 void TPropForm::FormCreate()
 {
-    m_KindBoxes = {nullptr, m_Ui->GroupBoxScheduleEventDaily, m_Ui->GroupBoxScheduleEventPeriodic};
     m_Ui->EditEventName->setText(QString::fromStdString(GetFixedText(m_Event->Name)));
 
     // A record from a file may claim more lines than it holds.
@@ -148,8 +147,8 @@ void TPropForm::ComboBoxScheduleEventChange()
 {
     const int kind = m_Ui->ComboBoxScheduleEvent->currentIndex();
     m_Ui->GroupBoxSchedule->setVisible(kind != 0);
-    for (int i = 1; i < static_cast<int>(m_KindBoxes.size()); ++i)
-        m_KindBoxes[i]->setVisible(i == kind);
+    m_Ui->GroupBoxScheduleEventDaily->setVisible(kind == static_cast<int>(ScheduleKind::Daily));
+    m_Ui->GroupBoxScheduleEventPeriodic->setVisible(kind == static_cast<int>(ScheduleKind::Periodic));
     m_Ui->GroupBoxStopCondition->setVisible(kind != 0);
 }
 

@@ -4,10 +4,8 @@
 
 #include <QDialog>
 
-#include <array>
 #include <memory>
 
-class QGroupBox;
 
 namespace Ui {
 class TPropForm;
@@ -49,7 +47,6 @@ private:
     std::unique_ptr<Ui::TPropForm> m_Ui;
     TSchEvent* m_Event;
     bool m_OwnsEvent;
-    std::array<QGroupBox*, 3> m_KindBoxes{};
 };
 
 } // namespace korvane
