@@ -3,6 +3,7 @@
 // changes its state, so logger.ini is never written and the numbers are
 // those of the walk alone.
 
+#include "loggerconfig/IniParser.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "ui/Main.h"
@@ -36,8 +37,8 @@ public:
     Bench(int count, Kind kind) : m_Folder(MakeFolder())
     {
         std::ofstream ini(m_Folder / "logger.ini", std::ios::binary);
-        for (int i = 1; i <= 4; ++i)
-            ini << "[line0" << i << "]\r\nChannelName=Ch" << i << "\r\nMode=vox\r\n";
+        for (int i = 0; i < 4; ++i)
+            ini << "[" << LineSectionName(i) << "]\r\nChannelName=Ch" << i + 1 << "\r\nMode=vox\r\n";
         ini.close();
 
         std::array<tIniLine, 4> lines{};
