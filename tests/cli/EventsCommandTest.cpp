@@ -21,42 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Schedule {
-    std::string name;
-    ScheduleKind kind = ScheduleKind::Daily;
-    const char* start = "2024-03-10 08:00";
-    double period = 1;
-    TimeUnit unit = TimeUnit::Days;
-    StopCondition stop = StopCondition::NoEndTime;
-    const char* endTime = "00:00";
-    double duration = 1;
-    TimeUnit durationType = TimeUnit::Days;
-    const char* endDate = nullptr; // end date off
-};
-
-std::unique_ptr<TSchEvent> MakeEvent(const Schedule& s)
+// The event of `s` on line 3, as korvanectl lists it.
+std::unique_ptr<TSchEvent> ListedEvent(const Schedule& s)
 {
-    std::array<tIniLine, 3> lines{};
-    for (int i = 0; i < 3; ++i) {
-        lines[i].Index = i;
-        SetFixedText(lines[i].ChannelName, "Channel " + std::to_string(i + 1));
-        lines[i].Mode = LineMode::Vox;
-    }
-    auto event = std::make_unique<TSchEvent>(lines.data(), 3);
-    SetFixedText(event->Name, s.name);
+    auto event = std::make_unique<TSchEvent>(MakeEvent(s));
     event->LineIndex = 2;
-    event->ScheduleKind = s.kind;
-    tSchedule& schedule = event->Schedules[static_cast<std::size_t>(s.kind)];
-    schedule.Start = At(s.start);
-    schedule.Period = s.period;
-    schedule.PeriodType = s.unit;
-    event->StopCondition = s.stop;
-    event->EndTime = TimeOfDay(s.endTime);
-    event->Duration = s.duration;
-    event->DurationType = s.durationType;
-    event->EndDateEnabled = s.endDate != nullptr;
-    if (s.endDate)
-        event->EndDate = At(s.endDate);
     return event;
 }
 
@@ -136,7 +105,7 @@ TEST(KorvanectlEvents, AgreesWithTheEvaluationAtItsEdgeCases)
     TempDir dir;
     std::vector<std::unique_ptr<TSchEvent>> events;
     for (const auto& [schedule, probes] : cases)
-        events.push_back(MakeEvent(schedule));
+        events.push_back(ListedEvent(schedule));
     WriteSchedule(dir / "data.sch", events);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -180,7 +149,7 @@ TEST(KorvanectlEvents, LoadsTheFileAsTheWindowDoes)
     TempDir dir;
     std::vector<std::unique_ptr<TSchEvent>> events;
     for (const auto& [stored, shown] : names)
-        events.push_back(MakeEvent({stored}));
+        events.push_back(ListedEvent({stored}));
     // Saved while recording, with a last switch-on and a channel of its own.
     events[0]->Lines[2].Recording = true;
     events[0]->LastEvent = At("2024-03-09 08:00:00.400");
@@ -223,7 +192,7 @@ TEST(KorvanectlEvents, TableShowsTimeLeftLikeATimerList)
     TempDir dir;
     std::vector<std::unique_ptr<TSchEvent>> events;
     for (const auto& row : rows)
-        events.push_back(MakeEvent(row.schedule));
+        events.push_back(ListedEvent(row.schedule));
     WriteSchedule(dir / "data.sch", events);
 
     const CliResult result = Events(dir / "data.sch", {"--at", "2024-03-10 08:00:00"});
@@ -247,8 +216,8 @@ TEST(KorvanectlEvents, ReportsBadAndMissingFiles)
 {
     TempDir dir;
     std::vector<std::unique_ptr<TSchEvent>> events;
-    events.push_back(MakeEvent({"Broken"}));
-    events.push_back(MakeEvent({"Sound"}));
+    events.push_back(ListedEvent({"Broken"}));
+    events.push_back(ListedEvent({"Sound"}));
     events[0]->ScheduleKind = ScheduleKind{7};
     WriteSchedule(dir / "damaged.sch", events);
     WriteFileBytes(dir / "short.sch", std::string(TSchEvent::kImageSize + 1, '\0'));

@@ -13,22 +13,12 @@
 
 using namespace korvane;
 using korvane::test::At;
+using korvane::test::MakeEvent;
+using korvane::test::Schedule;
 using korvane::test::Show;
 using korvane::test::TimeOfDay;
 
 namespace {
-
-struct Schedule {
-    ScheduleKind kind = ScheduleKind::Daily;
-    const char* start = "2024-03-10 08:00";
-    double period = 1;
-    TimeUnit unit = TimeUnit::Days;
-    StopCondition stop = StopCondition::NoEndTime;
-    const char* endTime = "00:00";
-    double duration = 1;
-    TimeUnit durationType = TimeUnit::Days;
-    const char* endDate = nullptr; // end date off
-};
 
 struct Probe {
     const char* now;
@@ -42,34 +32,6 @@ struct Case {
     Schedule schedule;
     std::vector<Probe> probes;
 };
-
-tIniLine Line(int index)
-{
-    tIniLine line;
-    line.Index = index;
-    SetFixedText(line.ChannelName, "Channel " + std::to_string(index + 1));
-    line.Mode = LineMode::Vox;
-    return line;
-}
-
-TSchEvent MakeEvent(const Schedule& s)
-{
-    const tIniLine lines[] = {Line(0), Line(1), Line(2)};
-    TSchEvent event(lines, 3);
-    event.ScheduleKind = s.kind;
-    tSchedule& schedule = event.Schedules[static_cast<std::size_t>(s.kind)];
-    schedule.Start = At(s.start);
-    schedule.Period = s.period;
-    schedule.PeriodType = s.unit;
-    event.StopCondition = s.stop;
-    event.EndTime = TimeOfDay(s.endTime);
-    event.Duration = s.duration;
-    event.DurationType = s.durationType;
-    event.EndDateEnabled = s.endDate != nullptr;
-    if (s.endDate)
-        event.EndDate = At(s.endDate);
-    return event;
-}
 
 void RunCases(const std::vector<Case>& cases)
 {
