@@ -1,5 +1,6 @@
 #include "ui/OptionsDialog.h"
 
+#include "Controls.h"
 #include "FakePrompter.h"
 #include "TempDir.h"
 #include "options/Options.h"
@@ -14,19 +15,11 @@
 #include <optional>
 
 using namespace korvane;
+using korvane::test::Control;
 using korvane::test::FakePrompter;
 using korvane::test::TempDir;
 
 namespace {
-
-template <typename T>
-T* Control(QWidget& dialog, const char* name)
-{
-    T* control = dialog.findChild<T*>(name);
-    if (!control)
-        qFatal("no control %s", name);
-    return control;
-}
 
 // Puts g_Options back as it was when a test ends.
 class OptionsGuard {

@@ -1,5 +1,6 @@
 #include "ui/Properties.h"
 
+#include "Controls.h"
 #include "FakePrompter.h"
 #include "platform/Clock.h"
 #include "ui/PickerDateTime.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace korvane;
+using korvane::test::Control;
 using korvane::test::FakePrompter;
 using namespace std::chrono;
 
@@ -37,15 +39,6 @@ std::vector<tIniLine> MakeLines(const std::vector<std::pair<const char*, LineMod
         lines.push_back(line);
     }
     return lines;
-}
-
-template <typename T>
-T* Control(QWidget& dialog, const char* name)
-{
-    T* control = dialog.findChild<T*>(name);
-    if (!control)
-        qFatal("no control %s", name);
-    return control;
 }
 
 struct Controls {

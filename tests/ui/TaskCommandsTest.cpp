@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "Controls.h"
 #include "FakePrompter.h"
 #include "WindowWorld.h"
 #include "TempDir.h"
@@ -67,18 +68,9 @@ private:
     QTimer m_Poll;
 };
 
-template <typename T>
-T& Control(QWidget& dialog, const char* name)
-{
-    T* control = dialog.findChild<T*>(name);
-    if (!control)
-        qFatal("no control %s", name);
-    return *control;
-}
-
 void Click(QDialog& dialog, const char* button)
 {
-    Control<QPushButton>(dialog, button).click();
+    Control<QPushButton>(dialog, button)->click();
 }
 
 } // namespace
@@ -185,7 +177,7 @@ private slots:
 
         Select(*form, "Morning");
         ModalScript user([newLine](QDialog& dialog) {
-            Control<QComboBox>(dialog, "ComboBoxLine").setCurrentIndex(newLine);
+            Control<QComboBox>(dialog, "ComboBoxLine")->setCurrentIndex(newLine);
             Click(dialog, "ButtonOk");
         });
         form->aTaskOptionsExecute();
@@ -217,8 +209,8 @@ private slots:
 
         Select(*form, "Morning");
         ModalScript user([](QDialog& dialog) {
-            Control<QComboBox>(dialog, "ComboBoxLine").setCurrentIndex(1);
-            Control<QLineEdit>(dialog, "EditEvery").setText("often");
+            Control<QComboBox>(dialog, "ComboBoxLine")->setCurrentIndex(1);
+            Control<QLineEdit>(dialog, "EditEvery")->setText("often");
             Click(dialog, "ButtonOk");
             Click(dialog, "ButtonCancel");
         });
@@ -273,8 +265,8 @@ private slots:
 
         const QString root = QString::fromStdString(world.dir.Path().string()) + "/";
         ModalScript user([&](QDialog& dialog) {
-            Control<QLineEdit>(dialog, "EditIniFile").setText(root + newIni);
-            Control<QLineEdit>(dialog, "EditSchFile").setText(root + newSch);
+            Control<QLineEdit>(dialog, "EditIniFile")->setText(root + newIni);
+            Control<QLineEdit>(dialog, "EditSchFile")->setText(root + newSch);
             Click(dialog, "ButtonOk");
         });
         form->Form().aSettingsOptions->trigger();
@@ -316,7 +308,7 @@ private slots:
         const std::string ini = test::ReadFileBytes(world.Ini());
         std::filesystem::remove(world.Ini());
         ModalScript user([&](QDialog& dialog) {
-            Control<QLineEdit>(dialog, "EditSchFile").setText(QString::fromStdString(other.string()));
+            Control<QLineEdit>(dialog, "EditSchFile")->setText(QString::fromStdString(other.string()));
             Click(dialog, "ButtonOk");
         });
         world.prompter.onProcessEvents = [&, done = false]() mutable {
