@@ -23,18 +23,21 @@ constexpr std::size_t kMinimizeToTrayOffset = 541;
 
 using Record = std::array<unsigned char, kOptionsRecordSize>;
 
-// A path that fills the field keeps no terminating zero.
+// A path that fills the field keeps no terminating zero; one that does not
+// fit leaves the field empty rather than naming another file, cut short.
 void PutPath(Record& record, std::size_t offset, const std::string& path)
 {
-    Require(path.size() <= kPathFieldSize && path.find('\0') == std::string::npos,
-            "a path fits its 260-byte field");
-    std::memcpy(record.data() + offset, path.data(), path.size());
+    if (KeptInPathField(path))
+        std::memcpy(record.data() + offset, path.data(), path.size());
 }
 
-std::string GetPath(std::string_view record, std::size_t offset)
+// An empty field keeps `path` as it is.
+void GetPath(std::string_view record, std::size_t offset, std::string& path)
 {
     const auto field = record.substr(offset, kPathFieldSize);
-    return std::string(field.substr(0, field.find('\0')));
+    const auto text = field.substr(0, field.find('\0'));
+    if (!text.empty())
+        path = std::string(text);
 }
 
 } // namespace
@@ -46,15 +49,24 @@ bool FitsPathField(std::string_view path)
     return path.size() < kPathFieldSize && path.find('\0') == std::string_view::npos;
 }
 
-TOptions::TOptions() : TOptions(JoinPath(ExecutableDirectory(), "data.opt"))
+bool KeptInPathField(std::string_view path)
+{
+    return path.size() <= kPathFieldSize && path.find('\0') == std::string_view::npos;
+}
+
+TOptions::TOptions() : TOptions(OptionsFilePath())
 {
 }
 
-TOptions::TOptions(std::string optFile)
+TOptions::TOptions(std::string optFile) : TOptions(OptionsFileLocation{std::move(optFile), ""})
+{
+}
+
+TOptions::TOptions(OptionsFileLocation location)
     : m_hOptFileAccess("Korvane::m_hOptFileAccess"),
       m_IniFile(JoinPath(SystemConfigDirectory(), "logger.ini")),
       m_SchFile(JoinPath(CurrentDirectory(), "data.sch")),
-      m_OptFile(std::move(optFile))
+      m_Location(std::move(location))
 {
 }
 
@@ -64,7 +76,7 @@ void TOptions::LoadOptions()
         NamedMutexLock lock(m_hOptFileAccess);
         if (!lock.Owns())
             throw Error("error open data.opt file");
-        const auto file = ReadWholeFile(m_OptFile, kOptionsRecordSize);
+        const auto file = ReadWholeFile(m_Location.path, kOptionsRecordSize);
         switch (file.status) {
         case ReadStatus::Ok:
             DecodeOptions(file.data, *this);
@@ -93,16 +105,21 @@ void TOptions::SaveOptions(const WindowPlacement& window)
         m_Width = window.width;
         m_Height = window.height;
     }
+    bool encoded = false;
     try {
         NamedMutexLock lock(m_hOptFileAccess);
         if (!lock.Owns())
             throw Error("error open data.opt file");
         const auto record = EncodeOptions(*this);
+        encoded = true;
+        // A folder that cannot be made shows as the file that cannot be created.
+        if (!m_Location.userFolder.empty())
+            MakeUserFolder(m_Location.userFolder);
         const auto written = ReplaceFileDurably(
-            m_OptFile, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+            m_Location.path, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
         switch (written.status) {
         case WriteStatus::Ok:
-            return;
+            break;
         case WriteStatus::CreateFailed:
             throw Error("error creating file: data.opt");
         case WriteStatus::WriteFailed:
@@ -110,6 +127,23 @@ void TOptions::SaveOptions(const WindowPlacement& window)
         }
     } catch (const Error& error) {
         ShowErrorBox(error.what());
+    }
+    // Told with the mutex released: a box can stay open for long.
+    if (encoded)
+        TellPathsNotKept();
+}
+
+void TOptions::TellPathsNotKept()
+{
+    if (!KeptInPathField(m_IniFile) && !m_IniFileNotKeptTold) {
+        m_IniFileNotKeptTold = true;
+        ShowErrorBox("The path of logger.ini is longer than the 260 bytes that data.opt keeps, so it is not "
+                     "saved; the next start uses " + JoinPath(SystemConfigDirectory(), "logger.ini") + ".");
+    }
+    if (!KeptInPathField(m_SchFile) && !m_SchFileNotKeptTold) {
+        m_SchFileNotKeptTold = true;
+        ShowErrorBox("The schedule file's path is longer than the 260 bytes that data.opt keeps, so it is not "
+                     "saved; the next start looks for data.sch in its current folder.");
     }
 }
 
@@ -131,8 +165,8 @@ void DecodeOptions(std::string_view record, TOptions& options)
 {
     Require(record.size() == kOptionsRecordSize, "record.size() == 544");
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
-    options.m_IniFile = GetPath(record, kIniFileOffset);
-    options.m_SchFile = GetPath(record, kSchFileOffset);
+    GetPath(record, kIniFileOffset, options.m_IniFile);
+    GetPath(record, kSchFileOffset, options.m_SchFile);
     options.m_Left = GetInt32(bytes + kLeftOffset);
     options.m_Top = GetInt32(bytes + kTopOffset);
     options.m_Width = GetInt32(bytes + kWidthOffset);

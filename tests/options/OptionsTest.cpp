@@ -56,6 +56,37 @@ std::string StoredRecord(unsigned char reserved, unsigned char padding)
     return record;
 }
 
+// Makes a folder whose path is exactly `bytes` long, under `base`.
+fs::path FolderOfLength(const fs::path& base, std::size_t bytes)
+{
+    fs::path folder = base;
+    std::size_t needed = bytes - folder.string().size();
+    // Components stay below NAME_MAX, and the last one has at least a byte.
+    while (needed > 250) {
+        folder /= std::string(200, 'd');
+        needed -= 201;
+    }
+    folder /= std::string(needed - 1, 'e');
+    fs::create_directories(folder);
+    return folder;
+}
+
+class ScopedCurrentPath {
+public:
+    explicit ScopedCurrentPath(const fs::path& path) : m_Previous(fs::current_path()) { fs::current_path(path); }
+    ~ScopedCurrentPath() { fs::current_path(m_Previous); }
+
+private:
+    fs::path m_Previous;
+};
+
+// The text of a path field of a saved record, up to its first zero.
+std::string PathField(const std::string& record, std::size_t offset)
+{
+    const std::string field = record.substr(offset, 260);
+    return field.substr(0, field.find('\0'));
+}
+
 class OptionsTest : public ::testing::Test {
 protected:
     test::PrivateRuntimeDir runtime;
@@ -142,13 +173,14 @@ TEST_F(OptionsTest, SaveKeepsTheLastNormalBoundsWhenMinimizedOrMaximized)
         WindowPlacement window;
         Fields stored; // placement part only
     } const cases[] = {
-        {"normal", {kWindowNormal, 50, 60, 700, 500}, {"", "", 50, 60, 700, 500, 0, 1}},
-        {"maximized", {kWindowMaximized, 0, 0, 1920, 1080}, {"", "", 10, 20, 300, 200, 2, 1}},
-        {"minimized", {kWindowMinimized, -32000, -32000, 160, 28}, {"", "", 10, 20, 300, 200, 1, 1}},
-        {"normal at the left edge", {kWindowNormal, 0, 0, 640, 480}, {"", "", 0, 0, 640, 480, 0, 1}},
+        {"normal", {kWindowNormal, 50, 60, 700, 500}, {"/i", "/s", 50, 60, 700, 500, 0, 1}},
+        {"maximized", {kWindowMaximized, 0, 0, 1920, 1080}, {"/i", "/s", 10, 20, 300, 200, 2, 1}},
+        {"minimized", {kWindowMinimized, -32000, -32000, 160, 28}, {"/i", "/s", 10, 20, 300, 200, 1, 1}},
+        {"normal at the left edge", {kWindowNormal, 0, 0, 640, 480}, {"/i", "/s", 0, 0, 640, 480, 0, 1}},
     };
     for (const auto& c : cases) {
-        options.m_IniFile = options.m_SchFile = "";
+        options.m_IniFile = "/i";
+        options.m_SchFile = "/s";
         options.m_Left = 10, options.m_Top = 20, options.m_Width = 300, options.m_Height = 200;
         options.SaveOptions(c.window);
         EXPECT_EQ(FieldsOf(options), c.stored) << c.what;
@@ -171,10 +203,14 @@ TEST_F(OptionsTest, APathFillingItsFieldIsKeptWholeAndALongerOneIsNeverCut)
     options.SaveOptions({kWindowMaximized, 0, 0, 0, 0});
     EXPECT_EQ(test::ReadFileBytes(optFile).substr(4, 260), full);
 
+    // One byte more is left out, not cut to another file's name; the rest is saved.
     options.m_SchFile = std::string(261, 's');
-    options.SaveOptions({kWindowMaximized, 0, 0, 0, 0});
+    options.SaveOptions({kWindowNormal, 7, 8, 9, 10});
     ASSERT_EQ(prompter.Errors().size(), 1u);
-    EXPECT_EQ(test::ReadFileBytes(optFile).substr(264, 17), "/home/op/data.sch") << "file untouched";
+    const std::string saved = test::ReadFileBytes(optFile);
+    EXPECT_EQ(saved.substr(4, 260), full);
+    EXPECT_EQ(saved.substr(264, 260), std::string(260, '\0'));
+    EXPECT_EQ(saved.substr(524, 4), std::string("\x07\0\0\0", 4));
 
     struct Case {
         std::string path;
@@ -232,4 +268,95 @@ TEST_F(OptionsTest, SaveFailuresKeepTheOldFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(test::ReadFileBytes(optFile), StoredRecord(0, 0));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// Started in a deep current folder, the default schedule file does not fit
+// its field: it is left out, the user is told once, everything else is
+// saved, and the next start in that folder finds the same schedule file.
+TEST_F(OptionsTest, ADefaultScheduleFileTooLongForItsFieldDoesNotStopTheSave)
+{
+    struct Case {
+        std::size_t folderBytes;
+        bool kept;
+    } const cases[] = {{251, true}, {252, false}, {600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folderBytes);
+        ASSERT_LT(dir.Path().string().size() + 5, c.folderBytes);
+        const fs::path folder = FolderOfLength(dir / std::to_string(c.folderBytes), c.folderBytes);
+        const ScopedCurrentPath here(folder);
+        fs::remove(optFile);
+        prompter.shown.clear();
+
+        TOptions first(optFile.string());
+        const std::string schDefault = first.m_SchFile;
+        ASSERT_EQ(schDefault.size(), c.folderBytes + 9);
+        first.m_IniFile = "/srv/logger.ini"; // chosen by Browse
+        first.SaveOptions({kWindowNormal, 11, 12, 640, 480});
+        first.SaveOptions({kWindowNormal, 21, 22, 700, 500});
+
+        const std::string saved = test::ReadFileBytes(optFile);
+        ASSERT_EQ(saved.size(), 544u);
+        EXPECT_EQ(PathField(saved, 4), "/srv/logger.ini");
+        EXPECT_EQ(PathField(saved, 264), c.kept ? schDefault : "");
+        if (c.kept) {
+            EXPECT_TRUE(prompter.shown.empty());
+        } else {
+            ASSERT_EQ(prompter.Errors().size(), 1u) << "told once, not at every save";
+            const std::string told = prompter.Errors()[0];
+            for (const char* part : {"schedule file", "260 bytes", "data.opt", "data.sch", "current folder"})
+                EXPECT_NE(told.find(part), std::string::npos) << part << " in: " << told;
+        }
+
+        prompter.shown.clear();
+        TOptions next(optFile.string());
+        next.LoadOptions();
+        EXPECT_EQ(FieldsOf(next), (Fields{"/srv/logger.ini", schDefault, 21, 22, 700, 500, 0, 1}));
+        EXPECT_TRUE(prompter.shown.empty());
+    }
+}
+
+TEST_F(OptionsTest, ALoggerIniPathTooLongForItsFieldIsLeftOutAndToldOnce)
+{
+    options.m_IniFile = "/" + std::string(300, 'i');
+    options.m_SchFile = "/home/op/data.sch";
+    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
+    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
+
+    const std::string saved = test::ReadFileBytes(optFile);
+    EXPECT_EQ(PathField(saved, 4), "");
+    EXPECT_EQ(PathField(saved, 264), "/home/op/data.sch");
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_NE(prompter.Errors()[0].find("the next start uses /etc/logger.ini"), std::string::npos)
+        << prompter.Errors()[0];
+
+    TOptions next(optFile.string());
+    next.LoadOptions();
+    EXPECT_EQ(next.m_IniFile, "/etc/logger.ini");
+}
+
+TEST_F(OptionsTest, AnEmptyPathFieldLoadsAsTheDefault)
+{
+    const Fields defaults = FieldsOf(options);
+    struct Case {
+        const char* what;
+        bool iniEmpty, schEmpty;
+    } const cases[] = {{"logger.ini", true, false}, {"schedule file", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        std::string record = StoredRecord(0, 0);
+        if (c.iniEmpty)
+            record.replace(4, 260, 260, '\0');
+        if (c.schEmpty)
+            record[264] = '\0'; // bytes after the first zero are undefined
+        test::WriteFileBytes(optFile, record);
+        TOptions loaded(optFile.string());
+        loaded.LoadOptions();
+
+        Fields expected = kStored;
+        if (c.iniEmpty)
+            expected.iniFile = defaults.iniFile;
+        if (c.schEmpty)
+            expected.schFile = defaults.schFile;
+        EXPECT_EQ(FieldsOf(loaded), expected) << c.what;
+    }
+    EXPECT_TRUE(prompter.shown.empty());
 }
