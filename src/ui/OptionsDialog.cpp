@@ -66,26 +66,39 @@ TFOptions::~TFOptions() = default;
 
 void TFOptions::FormCreate()
 {
-    m_Ui->EditIniFile->setText(QString::fromStdString(g_Options.m_IniFile));
-    m_Ui->EditSchFile->setText(QString::fromStdString(g_Options.m_SchFile));
+    m_ShownIniFile = QString::fromStdString(g_Options.m_IniFile);
+    m_ShownSchFile = QString::fromStdString(g_Options.m_SchFile);
+    m_Ui->EditIniFile->setText(m_ShownIniFile);
+    m_Ui->EditSchFile->setText(m_ShownSchFile);
     m_Ui->CheckBoxTray->setChecked(g_Options.m_MinimizeToTray != 0);
 }
 
 void TFOptions::aOkExecute()
 {
-    // Both paths are checked before either is written: a path cut to its
-    // field would silently name another file.
-    const std::string iniFile = m_Ui->EditIniFile->text().toStdString();
-    const std::string schFile = m_Ui->EditSchFile->text().toStdString();
-    for (auto [path, edit] : {std::pair{&iniFile, m_Ui->EditIniFile}, std::pair{&schFile, m_Ui->EditSchFile}}) {
-        if (!FitsPathField(*path)) {
+    // An edit that still shows its stored path keeps that path byte for byte,
+    // unchecked: a default under a deep current folder may be too long for
+    // data.opt, which then leaves it out, but it must not block a change of
+    // the other path. A changed path is checked, both before either is
+    // written: a path cut to its field would silently name another file.
+    struct Path {
+        QLineEdit* edit;
+        const QString& shown;
+        std::string value;
+    };
+    Path paths[] = {{m_Ui->EditIniFile, m_ShownIniFile, g_Options.m_IniFile},
+                    {m_Ui->EditSchFile, m_ShownSchFile, g_Options.m_SchFile}};
+    for (Path& path : paths) {
+        if (path.edit->text() == path.shown)
+            continue;
+        path.value = path.edit->text().toStdString();
+        if (!FitsPathField(path.value)) {
             ShowErrorBox(kPathTooLongMessage);
-            edit->setFocus();
+            path.edit->setFocus();
             return;
         }
     }
-    g_Options.m_IniFile = iniFile;
-    g_Options.m_SchFile = schFile;
+    g_Options.m_IniFile = paths[0].value;
+    g_Options.m_SchFile = paths[1].value;
     g_Options.m_MinimizeToTray = m_Ui->CheckBoxTray->isChecked() ? 1 : 0;
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ private:
     void Browse(QLineEdit& edit, bool fileMustExist);
 
     std::unique_ptr<Ui::TFOptions> m_Ui;
+    QString m_ShownIniFile; // what FormCreate showed, to tell a changed edit
+    QString m_ShownSchFile;
 };
 
 } // namespace korvane

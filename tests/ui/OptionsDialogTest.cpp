@@ -164,6 +164,69 @@ private slots:
         QCOMPARE(g_Options.m_SchFile, std::string("/var/data.sch"));
     }
 
+    // A stored path too long for its field (the default schedule file under a
+    // deep current folder) does not block OK while its edit is unchanged; it
+    // is kept byte for byte. Only an edit the user changed is checked.
+    void okChecksOnlyTheChangedPaths_data()
+    {
+        QTest::addColumn<QString>("longEdit");    // the edit whose stored path is too long
+        QTest::addColumn<QString>("longEditText"); // typed into it; empty: left as shown
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("schedule unchanged") << "EditSchFile" << "" << true;
+        QTest::newRow("ini file unchanged") << "EditIniFile" << "" << true;
+        QTest::newRow("schedule changed to a short path") << "EditSchFile" << "/srv/new.path" << true;
+        QTest::newRow("schedule changed to another long path") << "EditSchFile" << "/" + QString(300, u'x') << false;
+        QTest::newRow("ini file changed to another long path") << "EditIniFile" << "/" + QString(300, u'x') << false;
+    }
+
+    void okChecksOnlyTheChangedPaths()
+    {
+        QFETCH(QString, longEdit);
+        QFETCH(QString, longEditText);
+        QFETCH(bool, accepted);
+        OptionsGuard guard;
+        FakePrompter prompter;
+        const std::string longPath = "/" + std::string(300, 'd') + "/data.sch";
+        const bool iniLong = longEdit == "EditIniFile";
+        g_Options.m_IniFile = iniLong ? longPath : "/etc/logger.ini";
+        g_Options.m_SchFile = iniLong ? "/var/data.sch" : longPath;
+        TFOptions dialog(nullptr);
+        dialog.show();
+        Control<QLineEdit>(dialog, iniLong ? "EditSchFile" : "EditIniFile")->setText("/srv/other.path");
+        if (!longEditText.isEmpty())
+            Control<QLineEdit>(dialog, qPrintable(longEdit))->setText(longEditText);
+        Control<QPushButton>(dialog, "ButtonOk")->click();
+
+        QCOMPARE(dialog.isVisible(), !accepted);
+        if (!accepted) {
+            QCOMPARE(prompter.Errors(), std::vector<std::string>{ErrorBoxText(kPathTooLongMessage)});
+            QCOMPARE(g_Options.m_IniFile, iniLong ? longPath : std::string("/etc/logger.ini"));
+            QCOMPARE(g_Options.m_SchFile, iniLong ? std::string("/var/data.sch") : longPath);
+            return;
+        }
+        QVERIFY(prompter.Errors().empty());
+        const std::string longResult = longEditText.isEmpty() ? longPath : longEditText.toStdString();
+        QCOMPARE(g_Options.m_IniFile, iniLong ? longResult : std::string("/srv/other.path"));
+        QCOMPARE(g_Options.m_SchFile, iniLong ? std::string("/srv/other.path") : longResult);
+    }
+
+    // An unchanged edit gives back the stored bytes, even those that are not
+    // UTF-8 and so show altered in the edit.
+    void okKeepsAnUnchangedPathByteForByte()
+    {
+        OptionsGuard guard;
+        FakePrompter prompter;
+        const std::string latin1 = "/srv/d\xe9j\xe0/data.sch";
+        g_Options.m_SchFile = latin1;
+        TFOptions dialog(nullptr);
+        dialog.show();
+        Control<QLineEdit>(dialog, "EditIniFile")->setText("/srv/logger.ini");
+        Control<QPushButton>(dialog, "ButtonOk")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(g_Options.m_IniFile, std::string("/srv/logger.ini"));
+        QCOMPARE(g_Options.m_SchFile, latin1);
+    }
+
     void defaultsAreTakenAtTheClick()
     {
         OptionsGuard guard;
