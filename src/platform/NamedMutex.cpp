@@ -5,22 +5,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace korvane {
 
 // One per name and process, shared by every handle of that name: the
-// ownership of the thread that holds it and, while it is held, the locked
-// lock file.
+// ownership of the thread that holds it and, while it is held, the socket
+// bound to the name.
 struct detail::NamedMutexEntry {
     int fd = -1;
     int count = 0; // ownerships of `owner`, over all handles
@@ -47,84 +47,66 @@ Registry& TheRegistry()
 
 milliseconds g_DefaultTimeout{20000};
 
-// Owned by this user and closed to everyone else.
-bool IsPrivate(const struct stat& st)
-{
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
+constexpr char kAddressPrefix[] = "korvane/";
+// Pending questions for the owner's pid; they are never accepted, so this
+// bounds what asking can cost an owner.
+constexpr int kOwnerQueries = 4;
+constexpr milliseconds kRetryPause{2};
+// The leading NUL, the prefix and the longest escaped name fill a sun_path.
+static_assert(1 + (sizeof kAddressPrefix - 1) + NamedMutex::MaxEscapedNameLength == sizeof(sockaddr_un::sun_path));
 
-std::string LockDirectoryPath()
+// Printable ASCII stands for itself, so `ss -xl` shows the names; every
+// other byte and '%' is written as %XX, so two names never share an address.
+std::string EscapedName(const std::string& name)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (runtime && *runtime == '/' && lstat(runtime, &st) == 0 && IsPrivate(st))
-        return std::string(runtime) + "/korvane";
-    return "/tmp/korvane-" + std::to_string(geteuid());
-}
-
-// The per-user folder of lock files, opened without following a link and
-// checked on the open descriptor, so a folder planted by someone else (or
-// swapped in after a check) is never used.
-int OpenLockDirectory()
-{
-    const std::string path = LockDirectoryPath();
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !IsPrivate(st))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A name becomes one file name: bytes other than letters, digits, '_' and
-// '-' are written as %XX, so "::" or '/' cannot split or escape the folder
-// and two names never share a file.
-std::string LockFileName(const std::string& name)
-{
-    std::string file;
+    std::string escaped;
     for (const unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-            file += static_cast<char>(c);
+        if (c > ' ' && c < 0x7F && c != '%') {
+            escaped += static_cast<char>(c);
         } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            file += escaped;
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += hex;
         }
     }
-    return file + ".lock";
+    return escaped;
 }
 
-int OpenLockFile(const std::string& name)
+struct Address {
+    sockaddr_un sun{};
+    socklen_t length = 0;
+};
+
+// The abstract address of a name: a leading NUL keeps it out of the file
+// system, and its length is exact, so no trailing NUL joins the name.
+Address AddressOf(const std::string& name)
 {
-    const int dir = OpenLockDirectory();
-    if (dir < 0)
-        return -1;
-    const int fd = openat(dir, LockFileName(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    close(dir);
-    struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    const std::string path = std::string(1, '\0') + kAddressPrefix + EscapedName(name);
+    Address address;
+    address.sun.sun_family = AF_UNIX;
+    Require(path.size() <= sizeof address.sun.sun_path, "name fits a socket address");
+    std::memcpy(address.sun.sun_path, path.data(), path.size());
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    return address;
 }
 
-NamedMutex::WaitResult LockFile(int fd, steady_clock::time_point deadline)
+// Binds `fd` to the name, retrying while another socket holds it.
+NamedMutex::WaitResult Bind(int fd, const Address& address, steady_clock::time_point deadline)
 {
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0) {
+            // Only for NamedMutexOwner(): a failure here leaves the ownership whole.
+            listen(fd, kOwnerQueries);
             return NamedMutex::WaitResult::Acquired;
+        }
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK)
+        if (errno != EADDRINUSE)
             return NamedMutex::WaitResult::Failed;
         const auto now = steady_clock::now();
         if (now >= deadline)
             return NamedMutex::WaitResult::TimedOut;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(5), deadline - now));
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(kRetryPause, deadline - now));
     }
 }
 
@@ -133,6 +115,7 @@ NamedMutex::WaitResult LockFile(int fd, steady_clock::time_point deadline)
 NamedMutex::NamedMutex(const std::string& name) : m_Name(name)
 {
     Require(!name.empty(), "name");
+    Require(EscapedName(name).size() <= MaxEscapedNameLength, "name fits a socket address");
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     auto& slot = registry.entries[name];
@@ -164,6 +147,7 @@ NamedMutex::WaitResult NamedMutex::Wait(milliseconds timeout)
 {
     const auto deadline = steady_clock::now() + timeout;
     const auto self = std::this_thread::get_id();
+    const Address address = AddressOf(m_Name);
     Registry& registry = TheRegistry();
     Entry& entry = *m_Entry;
 
@@ -175,15 +159,13 @@ NamedMutex::WaitResult NamedMutex::Wait(milliseconds timeout)
     }
     if (!registry.released.wait_until(guard, deadline, [&] { return entry.count == 0; }))
         return WaitResult::TimedOut;
-    // Claimed inside the process while the file lock is sought outside it.
+    // Claimed inside the process while the name is sought outside it.
     entry.count = 1;
     entry.owner = self;
     guard.unlock();
 
-    // The lock file is opened afresh for every first ownership, so the
-    // folder is checked each time and nothing is touched before a wait.
-    const int fd = OpenLockFile(m_Name);
-    const WaitResult result = fd < 0 ? WaitResult::Failed : LockFile(fd, deadline);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const WaitResult result = fd < 0 ? WaitResult::Failed : Bind(fd, address, deadline);
     if (result != WaitResult::Acquired && fd >= 0)
         close(fd);
 
@@ -210,12 +192,28 @@ bool NamedMutex::Release()
         return false;
     --m_Held;
     if (--entry.count == 0) {
-        close(entry.fd); // gives up the file lock
+        close(entry.fd); // frees the name
         entry.fd = -1;
         entry.owner = {};
         registry.released.notify_all();
     }
     return true;
+}
+
+std::optional<pid_t> NamedMutexOwner(const std::string& name)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return std::nullopt;
+    const Address address = AddressOf(name);
+    std::optional<pid_t> owner;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0
+        && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+        owner = peer.pid;
+    close(fd);
+    return owner;
 }
 
 milliseconds DefaultWaitTimeout()

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace korvane {
 
@@ -10,24 +13,43 @@ namespace detail {
 struct NamedMutexEntry;
 }
 
-// A named inter-process mutex shared by every copy of the program that the
-// same user runs. It is recursive for the owning thread across handles: two
-// NamedMutex objects of one name in one process do not block each other, so
-// an access nested inside another (through a nested event loop) passes at
-// once. The kernel frees it when the owning process dies, so a stale lock
-// never blocks the next copy.
+// A named inter-process mutex shared by every copy of the program on the
+// machine, whatever its user, session or environment variables. It is
+// recursive for the owning thread across handles: two NamedMutex objects of
+// one name in one process do not block each other, so an access nested
+// inside another (through a nested event loop) passes at once.
 //
-// Behind it is a lock file in a private per-user folder
-// ($XDG_RUNTIME_DIR/korvane, else /tmp/korvane-<uid>, mode 0700), held with
-// flock() from a wait that takes ownership to the release that ends it. A
-// folder or lock file that another user could have planted or reached is
-// refused: that wait fails.
+// Owning it means having bound the abstract UNIX socket address
+// "\0korvane/<name>" (bytes outside printable ASCII, and '%', written as
+// %XX). The kernel lets one socket per network namespace hold an address and
+// frees it when that socket is closed: by Release(), or by the death of the
+// owning process, so a stale lock never blocks the next copy. A wait retries
+// the bind every few milliseconds until it succeeds or the time is up. The
+// socket listens without ever accepting, so NamedMutexOwner() can ask it for
+// the owner's pid.
+//
+// Threat model. No file is involved: there is nothing to follow, plant,
+// delete or replace. Abstract addresses carry no permissions, so any local
+// user can bind the name first and keep it; that delays the other copies
+// until their wait times out (20 s by default), and they report the failure.
+// Nobody can take the address from its owner or free it without closing the
+// owner's socket, so two processes never own the mutex at once. A process of
+// the owner's own user or root could do that, but they could also write the
+// guarded files directly.
+//
+// Limits: copies in different network namespaces (containers, a service with
+// PrivateNetwork=) do not see each other's names. The socket is closed on
+// exec, but a process forked while owning shares the ownership until both
+// have closed it.
 class NamedMutex {
 public:
     enum class WaitResult { Acquired, TimedOut, Failed };
 
-    // Creates or opens the mutex `name`, not owned. Touches no file: the
-    // lock file is opened by the wait.
+    // Longest name whose escaped form fits into a socket address.
+    static constexpr std::size_t MaxEscapedNameLength = 99;
+
+    // Creates or opens the mutex `name`, not owned. Makes no socket: that is
+    // the wait's work.
     explicit NamedMutex(const std::string& name);
     // Releases what this handle still holds, then closes it.
     ~NamedMutex();
@@ -36,6 +58,7 @@ public:
 
     // Waits for ownership for at most `timeout` (DefaultWaitTimeout() when
     // omitted). Passes at once when the calling thread already owns it.
+    // Failed: the system gave no socket.
     WaitResult Wait();
     WaitResult Wait(std::chrono::milliseconds timeout);
 
@@ -48,6 +71,12 @@ private:
     std::shared_ptr<detail::NamedMutexEntry> m_Entry;
     int m_Held = 0;                 // ownerships taken through this handle
 };
+
+// The pid of the process that owns the mutex `name`, as this process's pid
+// namespace sees it (0 when it does not see it). Nothing when the mutex is
+// free, or when its owner cannot tell: a squatter that does not listen, or a
+// backlog filled by earlier questions during the same ownership.
+std::optional<pid_t> NamedMutexOwner(const std::string& name);
 
 // The wait of every file access: 20000 ms unless a ScopedMutexTimeout
 // shortened it.

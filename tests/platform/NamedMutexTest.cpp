@@ -1,12 +1,11 @@
 #include "MutexChild.h"
+#include "platform/Error.h"
 #include "platform/NamedMutex.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvane;
@@ -14,25 +13,98 @@ using namespace std::chrono_literals;
 using Result = NamedMutex::WaitResult;
 namespace fs = std::filesystem;
 
-TEST(NamedMutex, ExcludesAnotherProcessUntilReleased)
+namespace korvane {
+void PrintTo(NamedMutex::WaitResult result, std::ostream* out)
+{
+    static const char* const names[] = {"Acquired", "TimedOut", "Failed"};
+    *out << names[static_cast<int>(result)];
+}
+} // namespace korvane
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The names are machine-wide: one no other test process uses, not even
+// another run of this suite beside this one.
+std::string UniqueName(const std::string& base)
+{
+    static int count = 0;
+    return base + "#" + std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
+// `mine` and the child's handle of the same name keep each other out, both
+// ways. Neither may own it on entry.
+void ExpectMutualExclusion(NamedMutex& mine, test::MutexChild& child)
+{
+    ASSERT_EQ(mine.Wait(0ms), Result::Acquired);
+    EXPECT_EQ(child.Wait(50ms), "TimedOut");
+    ASSERT_TRUE(mine.Release());
+    ASSERT_EQ(child.Wait(0ms), "Acquired");
+    EXPECT_EQ(mine.Wait(50ms), Result::TimedOut);
+    child.Release();
+    EXPECT_EQ(mine.Wait(5000ms), Result::Acquired);
+    EXPECT_TRUE(mine.Release());
+}
+
+} // namespace
+
+TEST(NamedMutex, ExcludesCopiesWhateverTheirRuntimeFolder)
 {
     test::PrivateRuntimeDir runtime;
-    NamedMutex mutex("Korvane::m_hIniFileAccess");
-    test::MutexChild child("Korvane::m_hIniFileAccess");
+    test::TempDir otherRuntime;
+    fs::permissions(otherRuntime.Path(), fs::perms::owner_all, fs::perm_options::replace);
+    struct Case {
+        const char* what;
+        test::MutexChildSetup setup;
+    } const cases[] = {
+        {"the same environment", {}},
+        {"no runtime folder (cron, plain SSH)", {{{"XDG_RUNTIME_DIR", std::nullopt}}, std::nullopt}},
+        {"another private runtime folder", {{{"XDG_RUNTIME_DIR", otherRuntime.Path().string()}}, std::nullopt}},
+        {"a runtime folder that is not there", {{{"XDG_RUNTIME_DIR", "/nonexistent/run"}}, std::nullopt}},
+        {"a relative runtime folder", {{{"XDG_RUNTIME_DIR", "run"}}, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = UniqueName("Korvane::m_hIniFileAccess");
+        test::MutexChild child(name, c.setup);
+        NamedMutex mutex(name);
+        ExpectMutualExclusion(mutex, child);
+    }
+    EXPECT_TRUE(fs::is_empty(runtime.Path())) << "no lock file is made";
+    EXPECT_TRUE(fs::is_empty(otherRuntime.Path()));
+}
 
-    ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
-    EXPECT_EQ(child.Wait(50ms), "TimedOut");
-    EXPECT_TRUE(mutex.Release());
-    EXPECT_EQ(child.Wait(0ms), "Acquired");
-    EXPECT_EQ(mutex.Wait(50ms), Result::TimedOut);
-    child.Release();
-    EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+TEST(NamedMutex, ExcludesACopyThatAnotherUserRuns)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a child can run as another user only when the suite runs as root";
+    struct Case {
+        const char* what;
+        test::MutexChildSetup setup;
+    } const cases[] = {
+        {"nobody, with root's runtime folder", {{}, kNobody}},
+        {"nobody, without a runtime folder", {{{"XDG_RUNTIME_DIR", std::nullopt}}, kNobody}},
+    };
+    test::PrivateRuntimeDir runtime;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = UniqueName("Korvane::m_hSchFileAccess");
+        test::MutexChild child(name, c.setup); // forked before this process owns the name
+        NamedMutex mutex(name);
+        ExpectMutualExclusion(mutex, child);
+
+        // Held by the other user, it only delays: the wait times out, it does not fail.
+        ASSERT_EQ(child.Wait(0ms), "Acquired");
+        EXPECT_EQ(mutex.Wait(50ms), Result::TimedOut);
+        child.Kill();
+        EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+    }
 }
 
 TEST(NamedMutex, IsRecursiveForItsOwnerAcrossHandles)
 {
-    test::PrivateRuntimeDir runtime;
-    const std::string name = "Korvane::m_hSchFileAccess";
+    const std::string name = UniqueName("Korvane::m_hSchFileAccess");
     NamedMutex first(name);
     NamedMutex second(name);
     test::MutexChild child(name);
@@ -52,10 +124,10 @@ TEST(NamedMutex, IsRecursiveForItsOwnerAcrossHandles)
 
 TEST(NamedMutex, ClosingAHandleReleasesWhatItHolds)
 {
-    test::PrivateRuntimeDir runtime;
-    test::MutexChild child("Korvane::m_hOptFileAccess");
+    const std::string name = UniqueName("Korvane::m_hOptFileAccess");
+    test::MutexChild child(name);
     {
-        NamedMutex mutex("Korvane::m_hOptFileAccess");
+        NamedMutex mutex(name);
         ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
         ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
         ASSERT_EQ(child.Wait(0ms), "TimedOut");
@@ -63,11 +135,22 @@ TEST(NamedMutex, ClosingAHandleReleasesWhatItHolds)
     EXPECT_EQ(child.Wait(0ms), "Acquired");
 }
 
+TEST(NamedMutex, AProgramStartedByTheOwnerDoesNotInheritTheOwnership)
+{
+    const std::string name = UniqueName("Korvane::m_hIniFileAccess");
+    NamedMutex mutex(name);
+    ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
+    test::MutexChild child(name); // started while this process owns it
+    EXPECT_EQ(child.Wait(0ms), "TimedOut");
+    EXPECT_TRUE(mutex.Release());
+    EXPECT_EQ(child.Wait(0ms), "Acquired");
+}
+
 TEST(NamedMutex, AKilledOwnerDoesNotBlockTheNextOne)
 {
-    test::PrivateRuntimeDir runtime;
-    NamedMutex mutex("Korvane::m_hIniFileAccess");
-    test::MutexChild child("Korvane::m_hIniFileAccess");
+    const std::string name = UniqueName("Korvane::m_hIniFileAccess");
+    NamedMutex mutex(name);
+    test::MutexChild child(name);
 
     ASSERT_EQ(child.Wait(0ms), "Acquired");
     ASSERT_EQ(mutex.Wait(0ms), Result::TimedOut);
@@ -77,9 +160,9 @@ TEST(NamedMutex, AKilledOwnerDoesNotBlockTheNextOne)
 
 TEST(NamedMutex, DefaultWaitIsTwentySecondsUnlessShortened)
 {
-    test::PrivateRuntimeDir runtime;
-    NamedMutex mutex("Korvane::m_hIniFileAccess");
-    test::MutexChild child("Korvane::m_hIniFileAccess");
+    const std::string name = UniqueName("Korvane::m_hIniFileAccess");
+    NamedMutex mutex(name);
+    test::MutexChild child(name);
     ASSERT_EQ(child.Wait(0ms), "Acquired");
     child.Release(1000ms);
 
@@ -96,92 +179,88 @@ TEST(NamedMutex, DefaultWaitIsTwentySecondsUnlessShortened)
     EXPECT_EQ(mutex.Wait(), Result::Acquired);
 }
 
-TEST(NamedMutex, NamesNeverShareALockNorLeaveTheFolder)
+TEST(NamedMutex, NamesNeverShareALock)
 {
-    test::PrivateRuntimeDir runtime;
+    // Held together by one thread: two names on one lock would time out.
+    const std::string prefix = UniqueName("n") + "/";
     const std::string names[] = {
         "Korvane::m_hIniFileAccess", "Korvane::m_hSchFileAccess", "Korvane::m_hOptFileAccess",
-        "a/b", "a:b", "a_b", "a%3Ab", "..", "../escape",
+        "a/b", "a:b", "a%3Ab", "a%253Ab", "a b", "a%20b", std::string("a\0b", 3), "a", "a\n", "\xC3\xA9",
+        "%C3%A9", "..", "../escape",
     };
     std::vector<std::unique_ptr<NamedMutex>> held;
     for (const auto& name : names) {
-        held.push_back(std::make_unique<NamedMutex>(name));
+        held.push_back(std::make_unique<NamedMutex>(prefix + name));
         ASSERT_EQ(held.back()->Wait(0ms), Result::Acquired) << name;
     }
     for (const auto& name : names) {
-        test::MutexChild child(name);
+        test::MutexChild child(prefix + name);
         EXPECT_EQ(child.Wait(0ms), "TimedOut") << name;
     }
-    const auto folder = runtime.Path() / "korvane";
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), std::size(names));
-    EXPECT_EQ(std::distance(fs::directory_iterator(runtime.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(NamedMutex, RefusesALockFolderOrFileOthersCouldHaveMade)
+TEST(NamedMutex, ANameMustFitASocketAddress)
 {
-    const bool root = geteuid() == 0;
+    // A byte outside printable ASCII takes three in the address.
+    const auto padded = [](char fill, std::size_t length) {
+        const std::string start = UniqueName("L");
+        return start + std::string(length - start.size(), fill);
+    };
     struct Case {
-        const char* what;
-        bool needsRoot;
-        std::function<void(const fs::path& runtime)> plant;
+        std::string name;
+        bool fits;
     } const cases[] = {
-        {"folder is a link to a private folder", false, [](const fs::path& runtime) {
-             fs::create_directory(runtime / "elsewhere");
-             fs::permissions(runtime / "elsewhere", fs::perms::owner_all, fs::perm_options::replace);
-             fs::create_directory_symlink(runtime / "elsewhere", runtime / "korvane");
-         }},
-        {"folder open to its group", false, [](const fs::path& runtime) {
-             fs::create_directory(runtime / "korvane");
-             fs::permissions(runtime / "korvane", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
-                             fs::perm_options::replace);
-         }},
-        {"lock file is a link", false, [](const fs::path& runtime) {
-             fs::create_directory(runtime / "korvane");
-             fs::permissions(runtime / "korvane", fs::perms::owner_all, fs::perm_options::replace);
-             test::WriteFileBytes(runtime / "target", "");
-             fs::create_symlink(runtime / "target", runtime / "korvane" / "plain.lock");
-         }},
-        {"lock file is a folder", false, [](const fs::path& runtime) {
-             fs::create_directories(runtime / "korvane" / "plain.lock");
-             fs::permissions(runtime / "korvane", fs::perms::owner_all, fs::perm_options::replace);
-         }},
-        {"folder of another user", true, [](const fs::path& runtime) {
-             fs::create_directory(runtime / "korvane");
-             fs::permissions(runtime / "korvane", fs::perms::owner_all, fs::perm_options::replace);
-             ASSERT_EQ(chown((runtime / "korvane").c_str(), 65534, 65534), 0);
-         }},
-        {"lock file of another user", true, [](const fs::path& runtime) {
-             fs::create_directory(runtime / "korvane");
-             fs::permissions(runtime / "korvane", fs::perms::owner_all, fs::perm_options::replace);
-             test::WriteFileBytes(runtime / "korvane" / "plain.lock", "");
-             ASSERT_EQ(chown((runtime / "korvane" / "plain.lock").c_str(), 65534, 65534), 0);
-         }},
+        {padded('x', NamedMutex::MaxEscapedNameLength), true},
+        {padded('x', NamedMutex::MaxEscapedNameLength + 1), false},
+        {padded('x', NamedMutex::MaxEscapedNameLength - 3) + "%", true},
+        {padded('x', NamedMutex::MaxEscapedNameLength - 2) + "%", false},
+        {std::string(NamedMutex::MaxEscapedNameLength / 3, '\x01'), true},
+        {std::string(NamedMutex::MaxEscapedNameLength / 3 + 1, '\x01'), false},
+        {"", false},
     };
     for (const auto& c : cases) {
-        if (c.needsRoot && !root)
+        SCOPED_TRACE(c.name.size());
+        if (!c.fits) {
+            EXPECT_THROW(NamedMutex{c.name}, Error);
             continue;
-        test::PrivateRuntimeDir runtime;
-        c.plant(runtime.Path());
-        NamedMutex mutex("plain");
-        EXPECT_EQ(mutex.Wait(0ms), Result::Failed) << c.what;
+        }
+        NamedMutex mutex(c.name);
+        EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+        test::MutexChild child(c.name);
+        EXPECT_EQ(child.Wait(0ms), "TimedOut");
     }
-    test::PrivateRuntimeDir runtime;
-    NamedMutex mutex("plain");
-    EXPECT_EQ(mutex.Wait(0ms), Result::Acquired);
-    EXPECT_TRUE(fs::is_regular_file(runtime.Path() / "korvane" / "plain.lock"));
 }
 
-TEST(NamedMutex, FallsBackToTmpWhenTheRuntimeFolderIsNotPrivate)
+TEST(NamedMutex, TellsTheOwnersPid)
 {
-    test::PrivateRuntimeDir runtime;
-    fs::permissions(runtime.Path(), fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
-    const std::string name = "fallback-" + std::to_string(getpid());
+    const std::string name = UniqueName("Korvane::m_hSchFileAccess");
+    NamedMutex mutex(name);
+    test::MutexChild child(name);
+    EXPECT_EQ(NamedMutexOwner(name), std::nullopt) << "free";
+
+    ASSERT_EQ(child.Wait(0ms), "Acquired");
+    EXPECT_EQ(NamedMutexOwner(name), child.Pid());
+    // Questions are never answered, and a queue full of them keeps nothing.
+    for (int i = 0; i < 20; ++i)
+        NamedMutexOwner(name);
+    child.Release();
+    ASSERT_EQ(mutex.Wait(5000ms), Result::Acquired);
+    EXPECT_EQ(NamedMutexOwner(name), getpid());
+}
+
+TEST(NamedMutex, APrivateRuntimeDirKeepsATestsNamesFromOtherTests)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a network namespace of its own needs root; the names stay machine-wide";
+    const std::string name = UniqueName("Korvane::m_hIniFileAccess");
+    test::MutexChild outside(name);
+    ASSERT_EQ(outside.Wait(0ms), "Acquired");
     {
+        test::PrivateRuntimeDir runtime;
         NamedMutex mutex(name);
-        EXPECT_EQ(mutex.Wait(0ms), Result::Acquired);
+        test::MutexChild inside(name);
+        ExpectMutualExclusion(mutex, inside);
     }
-    const fs::path lock = fs::path("/tmp/korvane-" + std::to_string(geteuid())) / (name + ".lock");
-    EXPECT_TRUE(fs::is_regular_file(lock));
-    EXPECT_FALSE(fs::exists(runtime.Path() / "korvane"));
-    fs::remove(lock);
+    NamedMutex mutex(name);
+    EXPECT_EQ(mutex.Wait(0ms), Result::TimedOut) << "back among the machine's names";
 }
