@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
   libinih-dev inotify-tools
+  file dpkg-dev # cpack's .deb: finding the programs, dpkg-shlibdeps
 )
 
 install_missing() {

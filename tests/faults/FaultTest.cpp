@@ -6,6 +6,7 @@
 
 #include "CrashFixture.h"
 #include "FakePrompter.h"
+#include "OtherUser.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -24,7 +27,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,8 +36,6 @@ using namespace korvane;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 struct RunResult {
     int status = -1;
@@ -48,17 +48,6 @@ struct ChildSetup {
     rlim_t fileSizeLimit = 0; // 0: none
 };
 
-// Gives the folder to "nobody" when the tests run as root, so that the child
-// can be that user.
-void HandToNobody(const fs::path& folder)
-{
-    if (geteuid() != 0)
-        return;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        lchown(entry.path().c_str(), kNobody, kNobody);
-    chown(folder.c_str(), kNobody, kNobody);
-}
-
 // In a forked child: becomes what `setup` says, then runs `body`; its
 // stderr is captured.
 RunResult RunChild(const ChildSetup& setup, const std::function<int()>& body)
@@ -68,11 +57,8 @@ RunResult RunChild(const ChildSetup& setup, const std::function<int()>& body)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(errFd, STDERR_FILENO);
-        if (setup.asNobody && geteuid() == 0) {
-            unsetenv("XDG_RUNTIME_DIR"); // root's; the mutexes of "nobody" live in /tmp
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(99);
-        }
+        if (setup.asNobody && test::RunsAsRoot() && !test::BecomeNobody())
+            _exit(99);
         if (setup.fileSizeLimit != 0) {
             // A write beyond the limit then fails with EFBIG, as on a full disk.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -91,9 +77,9 @@ RunResult RunChild(const ChildSetup& setup, const std::function<int()>& body)
     return result;
 }
 
-int ExecKorvanectl(const std::vector<std::string>& arguments)
+int ExecKorvanectl(const fs::path& korvanectl, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{KORVANECTL};
+    std::vector<std::string> argv{korvanectl.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (std::string& arg : argv)
@@ -102,6 +88,7 @@ int ExecKorvanectl(const std::vector<std::string>& arguments)
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     execv(args[0], args.data());
+    std::fprintf(stderr, "cannot run %s: %s", args[0], std::strerror(errno));
     return 127;
 }
 
@@ -150,19 +137,31 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
          3, nullptr, {"logger.ini"}},
         {"no logger.ini", {false, 0}, [](auto&, auto&) {}, 3, nullptr, {}},
     };
+    // The build tree may be closed to "nobody": every case runs a copy that
+    // the user can reach (as root; otherwise the program itself).
+    const test::ProgramForNobody korvanectl(KORVANECTL);
+    std::string nobodyProblem = test::WhyNobodyCannotUseTempFolders();
+    if (nobodyProblem.empty())
+        nobodyProblem = korvanectl.Problem();
+    std::string notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.setup.asNobody && !nobodyProblem.empty()) {
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         test::TempDir dir;
         const fs::path folder = dir / "etc";
         const fs::path ini = folder / "logger.ini";
         fs::create_directory(folder);
         c.arrange(folder, ini);
         if (c.setup.asNobody)
-            HandToNobody(dir.Path());
+            test::HandToNobody(dir.Path());
         struct stat before {};
         stat(ini.c_str(), &before);
 
-        const RunResult run = RunChild(c.setup, [&] { return ExecKorvanectl(SetLineArguments(ini)); });
+        const RunResult run =
+            RunChild(c.setup, [&] { return ExecKorvanectl(korvanectl.Path(), SetLineArguments(ini)); });
         chmod(folder.c_str(), 0755);
         chmod(ini.c_str(), 0644);
 
@@ -182,6 +181,8 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
             EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
         }
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run, since they need \"nobody\": " << notRun << " (" << nobodyProblem << ")";
 }
 
 // A real full file system: a tmpfs of 16 KB in a mount namespace of its own,
@@ -233,6 +234,8 @@ TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
         {"file closed to writing", true, 0444, 0755, 0, "Error creating schedule file"},
         {"full disk", true, 0644, 0755, 4096, "Error writing data schedule file"},
     };
+    if (const std::string why = test::WhyNobodyCannotUseTempFolders(); !why.empty())
+        GTEST_SKIP() << "every case needs \"nobody\": " << why;
     const std::vector<TSchEvent> events = test::CrashEvents();
     std::vector<const TSchEvent*> pointers;
     for (const TSchEvent& event : events)
@@ -245,7 +248,7 @@ TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
         fs::create_directory(folder);
         if (c.fileExists)
             test::WriteFileBytes(sch, "");
-        HandToNobody(dir.Path());
+        test::HandToNobody(dir.Path());
         chmod(sch.c_str(), c.fileMode);
         chmod(folder.c_str(), c.folderMode);
 

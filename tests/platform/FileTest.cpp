@@ -1,3 +1,4 @@
+#include "OtherUser.h"
 #include "TempDir.h"
 #include "platform/File.h"
 
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,15 +39,10 @@ struct stat Stat(const fs::path& path)
 // since root passes every permission check.
 int RunUnprivileged(const fs::path& folder, const std::function<int()>& body)
 {
-    const bool root = geteuid() == 0;
-    if (root) {
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            lchown(entry.path().c_str(), 65534, 65534);
-        chown(folder.c_str(), 65534, 65534);
-    }
+    test::HandToNobody(folder);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (test::RunsAsRoot() && !test::BecomeNobody())
             _exit(99);
         _exit(body());
     }
@@ -146,6 +141,8 @@ TEST(ReplaceFileDurably, WritesInPlaceWhereItCannotReplace)
         EXPECT_EQ(ReplaceFileDurably((dir / "data.sch").string(), "new").status, WriteStatus::Ok);
         EXPECT_EQ(test::ReadFileBytes(dir / "alias"), "new");
     }
+    if (const std::string why = test::WhyNobodyCannotUseTempFolders(); !why.empty())
+        GTEST_SKIP() << "the closed folder needs \"nobody\": " << why;
     {
         // A folder closed to writing, a file open to it (like /etc/logger.ini).
         test::TempDir dir;
@@ -176,6 +173,10 @@ TEST(ReplaceFileDurably, RefusesWithoutTouchingAnything)
         {"no file in a closed folder", 0555, false, 0},
         {"protected file in a closed folder", 0555, true, 0444},
     };
+    // A folder on the way closed to "nobody" would refuse every case for
+    // the wrong reason.
+    if (const std::string why = test::WhyNobodyCannotUseTempFolders(); !why.empty())
+        GTEST_SKIP() << "every case needs \"nobody\": " << why;
     for (const auto& c : cases) {
         test::TempDir dir;
         const fs::path folder = dir / "f";
