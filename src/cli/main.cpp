@@ -33,8 +33,10 @@ Commands:
                          does not know of it, and writes the line again only
                          when the line's event next changes its state.
 
-Files: without --ini and --schedule, the paths in data.opt beside this
-program (where korvane is installed), else Korvane's defaults.
+Files: without --ini and --schedule, the paths in Korvane's data.opt, else
+Korvane's defaults. Installed, korvanectl reads the data.opt in
+$XDG_CONFIG_HOME/korvane (by default ~/.config/korvane); a copy in a folder
+of its own reads the one beside it.
 
 Exit status: 0 success, 1 bad file or failed check, 2 bad usage, 3 logger.ini
 cannot be read or written.)";
@@ -115,7 +117,8 @@ int Run(const QStringList& arguments, ReportingPrompter& prompter)
         }
     }
 
-    // Only a path that is not given comes from data.opt. A bad data.opt is
+    // Only a path that is not given comes from data.opt, which g_Options
+    // finds by the window's own rule (OptionsFilePath). A bad data.opt is
     // reported and, as in the program, the defaults serve; the command runs
     // and its status then tells of the bad file.
     bool badOptions = false;

@@ -4,10 +4,15 @@
 #include "options/Options.h"
 
 #include <QJsonArray>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::test {
 namespace {
@@ -119,6 +124,99 @@ TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
     EXPECT_EQ(defaults.status, 1);
     EXPECT_EQ(defaults.err, "korvanectl: wrong data.opt file format.\n");
     EXPECT_EQ(JsonOf(defaults)["events"].toArray().size(), 0);
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Root passes every permission check: as root, the folders are given to
+// "nobody", who then runs korvanectl.
+void HandToNobody(const fs::path& folder)
+{
+    if (geteuid() != 0)
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    chown(folder.c_str(), kNobody, kNobody);
+}
+
+// Why "nobody" could not reach `folder` (a parent that others may not
+// enter), or empty.
+std::string WhyNobodyCannotReach(const fs::path& folder)
+{
+    for (fs::path path = folder.parent_path(); path != path.parent_path(); path = path.parent_path()) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return path.string() + " is closed to other users";
+    }
+    return "";
+}
+
+// korvanectl run with XDG_CONFIG_HOME set, as "nobody" when the test runs as root.
+CliResult RunCliWithConfigHome(const QStringList& arguments, const fs::path& program, const fs::path& configHome)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", Arg(configHome));
+    if (geteuid() == 0) {
+        environment.remove("XDG_RUNTIME_DIR"); // root's
+        process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(99);
+        });
+    }
+    process.setProcessEnvironment(environment);
+    process.start(Arg(program), arguments);
+    CliResult result;
+    if (!process.waitForFinished(120000)) {
+        ADD_FAILURE() << "korvanectl did not end";
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    return result;
+}
+
+// korvanectl finds data.opt where the window does: a copy in a folder that
+// its user can write (a build tree, an unpacked folder) beside itself, an
+// installed one (here: in a folder its user cannot write) in
+// $XDG_CONFIG_HOME/korvane.
+TEST(KorvanectlInvocation, FindsDataOptWhereTheWindowDoes)
+{
+    TempDir top;
+    if (geteuid() == 0 && !WhyNobodyCannotReach(top.Path()).empty())
+        GTEST_SKIP() << WhyNobodyCannotReach(top.Path());
+    const fs::path install = top / "install";
+    const fs::path config = top / "config";
+    fs::create_directories(install);
+    fs::create_directories(config / "korvane");
+    fs::copy_file(KORVANECTL, install / "korvanectl");
+    const auto writeOptions = [&](const fs::path& optFile, const char* channel) {
+        const fs::path ini = top / (std::string(channel) + ".ini");
+        WriteFileBytes(ini, std::string("[line02]\r\nChannelName=") + channel + "\r\nMode=vox\r\n");
+        TOptions options(optFile.string());
+        options.m_IniFile = ini.string();
+        const auto record = EncodeOptions(options);
+        WriteFileBytes(optFile, std::string(record.begin(), record.end()));
+    };
+    writeOptions(install / "data.opt", "Beside");
+    writeOptions(config / "korvane" / "data.opt", "Configured");
+    HandToNobody(top.Path());
+
+    const struct {
+        fs::perms installMode;
+        const char* channel;
+    } cases[]{{fs::perms(0755), "Beside"}, {fs::perms(0555), "Configured"}};
+    for (const auto& c : cases) {
+        fs::permissions(install, c.installMode);
+        const CliResult result = RunCliWithConfigHome({"lines", "--json"}, install / "korvanectl", config);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(JsonOf(result)["lines"].toArray()[1].toObject()["channel"].toString().toStdString(), c.channel);
+    }
+    fs::permissions(install, fs::perms(0755));
 }
 
 } // namespace
