@@ -55,7 +55,7 @@ constexpr milliseconds kRetryPause{2};
 // The leading NUL, the prefix and the longest escaped name fill a sun_path.
 static_assert(1 + (sizeof kAddressPrefix - 1) + NamedMutex::MaxEscapedNameLength == sizeof(sockaddr_un::sun_path));
 
-// Printable ASCII stands for itself, so `ss -xl` shows the names; every
+// Visible ASCII stands for itself, so `ss -xl` shows the names; every
 // other byte and '%' is written as %XX, so two names never share an address.
 std::string EscapedName(const std::string& name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct NamedMutexEntry;
 // inside another (through a nested event loop) passes at once.
 //
 // Owning it means having bound the abstract UNIX socket address
-// "\0korvane/<name>" (bytes outside printable ASCII, and '%', written as
+// "\0korvane/<name>" (bytes other than visible ASCII, and '%', written as
 // %XX). The kernel lets one socket per network namespace hold an address and
 // frees it when that socket is closed: by Release(), or by the death of the
 // owning process, so a stale lock never blocks the next copy. A wait retries
