@@ -109,46 +109,57 @@ int TIniParser::ReadIniLines(tIniLine* pIniLines)
                 // the attempt failed; the question below covers every reason
             }
         }
-        BrowseForFile("Ini file reading error. Would you like to browse for it?");
+        if (!BrowseForFile("Ini file reading error. Would you like to browse for it?"))
+            return 0;
     }
 }
 
-void TIniParser::WriteIniLine(const tIniLine* pIniLine)
+bool TIniParser::WriteIniLine(const tIniLine* pIniLine)
 {
     Require(pIniLine != nullptr, "pIniLine");
-    WriteIniLines({pIniLine, 1});
+    return WriteIniLines({pIniLine, 1});
 }
 
-void TIniParser::WriteIniLines(std::span<const tIniLine> lines)
+bool TIniParser::WriteIniLines(std::span<const tIniLine> lines)
 {
     if (lines.empty())
-        return;
+        return true;
+    return WriteIniLines([lines] { return std::vector<tIniLine>(lines.begin(), lines.end()); });
+}
+
+bool TIniParser::WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines)
+{
     for (;;) {
         const NamedMutexLock lock(m_hIniFileAccess);
         if (lock.Owns()) {
             try {
                 if (const auto fileText = ReadFileText()) {
-                    const auto newText = ComposeWrite(*fileText, lines);
+                    const auto newText = ComposeWrite(*fileText, currentLines());
                     if (!newText || ReplaceFileDurably(m_FileName, *newText).status == WriteStatus::Ok)
-                        return;
+                        return true;
                 }
             } catch (const Error&) {
                 // the attempt failed; the question below covers every reason
             }
         }
-        BrowseForFile("Ini file writing error. Would you like to browse for it?");
+        if (!BrowseForFile("Ini file writing error. Would you like to browse for it?"))
+            return false;
     }
 }
 
 std::optional<std::string> TIniParser::ReadFileText() const
 {
+    Prompter& prompter = CurrentPrompter();
     for (int tries = 0; tries < kOpenTries; ++tries) {
         FileReadResult file = ReadWholeFile(m_FileName);
         if (file.status == ReadStatus::Ok)
             return std::move(file.data);
-        if (file.status != ReadStatus::OpenFailed)
+        // A file that is away, or that another program rewrites in place
+        // while it is read, is worth another try; any other failure is not.
+        const bool sizeChanged = file.status == ReadStatus::ReadFailed && file.error == 0;
+        if ((file.status != ReadStatus::OpenFailed && !sizeChanged) || prompter.EndRequested())
             return std::nullopt;
-        CurrentPrompter().ProcessEvents();
+        prompter.ProcessEvents();
         std::this_thread::sleep_for(g_RetryPause);
     }
     return std::nullopt;
@@ -159,6 +170,8 @@ std::optional<std::string> TIniParser::ReadFileText() const
 // message and the file stays as it is.
 std::optional<std::string> TIniParser::ComposeWrite(const std::string& fileText, std::span<const tIniLine> lines)
 {
+    if (lines.empty())
+        return std::nullopt;
     std::string notSwitched;
     for (const tIniLine& line : lines)
         notSwitched += (notSwitched.empty() ? "; " : ", ") + NotSwitchedText(line);
@@ -205,12 +218,19 @@ bool TIniParser::ReadsBack(const tIniLine& line) const
     }
 }
 
-void TIniParser::BrowseForFile(const std::string& question)
+bool TIniParser::BrowseForFile(const std::string& question)
 {
     Prompter& prompter = CurrentPrompter();
     for (;;) {
-        if (!prompter.AskYesNo(question, "Warning"))
+        // A program told to end while the question was on screen has had it
+        // dismissed: that is no answer, and the program ends its own way.
+        if (prompter.EndRequested())
+            return false;
+        if (!prompter.AskYesNo(question, "Warning")) {
+            if (prompter.EndRequested())
+                return false;
             prompter.ExitNow(3);
+        }
         const auto path = prompter.BrowseExistingFile(g_Options.m_IniFile, "Any file (*.*)|*.*");
         if (!path)
             continue;
@@ -220,7 +240,7 @@ void TIniParser::BrowseForFile(const std::string& question)
         }
         g_Options.m_IniFile = *path;
         m_FileName = *path;
-        return;
+        return true;
     }
 }
 

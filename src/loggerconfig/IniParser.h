@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,9 @@ namespace korvane {
 // reads and parses the whole file afresh for every operation and keeps
 // nothing from one operation to the next. Every access holds the mutex
 // "Korvane::m_hIniFileAccess"; when an access fails, the user is asked to
-// browse for the file or to end the program (exit status 3).
+// browse for the file or to end the program (exit status 3). Once the program
+// has been told to end (Prompter::EndRequested), an access that fails is
+// given up instead: no question, no retries beyond the current try.
 //
 // The text syntax is narrow on purpose: sections "[name]" holding
 // "key=value" entries, no comments, no empty values. CR and TAB end a word,
@@ -42,19 +45,26 @@ public:
     TIniParser();
 
     // Fills the 24 records at pIniLines from the sections line01 to line24
-    // and returns how many of those sections exist; 0 after an error.
+    // and returns how many of those sections exist; 0 after an error or when
+    // the access was given up.
     int ReadIniLines(tIniLine* pIniLines);
 
     // Stores the record's channel name and mode ("disable" unless it is
     // recording) into its line section and rewrites the whole file. A file
     // that does not parse or holds a NUL byte, or a record that would not
-    // read back as written, is left untouched and reported instead.
-    void WriteIniLine(const tIniLine* pIniLine);
+    // read back as written, is left untouched and reported instead. Returns
+    // false when the access was given up because the program is ending.
+    bool WriteIniLine(const tIniLine* pIniLine);
 
     // The same for several records in one rewrite, applied in their order (a
     // later record of a line wins). A record that would not read back is
     // reported and left out; the others are still written.
-    void WriteIniLines(std::span<const tIniLine> lines);
+    bool WriteIniLines(std::span<const tIniLine> lines);
+
+    // The same for the records that `currentLines` gives once the file has
+    // been read, so that a write that had to wait stores the lines' state at
+    // the moment of writing, not at the moment it was asked for.
+    bool WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines);
 
     const std::string& FileName() const { return m_FileName; }
 
@@ -96,7 +106,7 @@ private:
     int GetIniLines(tIniLine* pIniLines);
     void SetIniLine(const tIniLine* pIniLine);
 
-    // The file's content after up to 50 tries to open it; nothing when the
+    // The file's content after up to 50 tries to read it; nothing when the
     // attempt failed.
     std::optional<std::string> ReadFileText() const;
     // The text to write for `lines`, or nothing when there is nothing to
@@ -105,7 +115,8 @@ private:
     // Whether the entries that `line` sets would parse back as written.
     bool ReadsBack(const tIniLine& line) const;
     // Asks whether to browse; ends the process on No, else switches the path.
-    void BrowseForFile(const std::string& question);
+    // Returns false, asking nothing, when the access is to be given up.
+    bool BrowseForFile(const std::string& question);
 
     std::string m_FileName;
     bool m_HoldsNul = false;

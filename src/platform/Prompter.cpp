@@ -82,7 +82,12 @@ std::string ErrorBoxText(const std::string& message)
 
 void ShowErrorBox(const std::string& message)
 {
-    CurrentPrompter().ShowError(ErrorBoxText(message), ApplicationTitle());
+    Prompter& prompter = CurrentPrompter();
+    if (prompter.EndRequested()) {
+        std::fprintf(stderr, "Korvane: %s\n", ErrorBoxText(message).c_str());
+        return;
+    }
+    prompter.ShowError(ErrorBoxText(message), ApplicationTitle());
 }
 
 } // namespace korvane

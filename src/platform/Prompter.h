@@ -36,6 +36,16 @@ public:
 
     // Ends the process at once with `status`; no further code of the program runs.
     [[noreturn]] virtual void ExitNow(int status) = 0;
+
+    // The program has been told to end (a signal, the end of the session, a
+    // lost display): from then on nobody is asked anything. Waits for files
+    // give up after their current try, questions are not shown, and errors
+    // go to stderr instead of a box.
+    void RequestEnd() { m_EndRequested = true; }
+    bool EndRequested() const { return m_EndRequested; }
+
+private:
+    bool m_EndRequested = false;
 };
 
 // The prompter in force: the console one unless a ScopedPrompter replaced it.
@@ -63,7 +73,8 @@ const std::string& ApplicationTitle();
 // when the message's last byte sorts after "." (unsigned byte order).
 std::string ErrorBoxText(const std::string& message);
 
-// Shows `message` in the error message box of the prompter in force.
+// Shows `message` in the error message box of the prompter in force, or on
+// stderr once the program has been told to end.
 void ShowErrorBox(const std::string& message);
 
 } // namespace korvane

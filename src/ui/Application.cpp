@@ -2,6 +2,8 @@
 
 #include "platform/Prompter.h"
 
+#include <QDialog>
+
 #include <exception>
 
 namespace korvane {
@@ -16,6 +18,15 @@ bool Application::notify(QObject* receiver, QEvent* event)
         ShowErrorBox(error.what());
     }
     return false;
+}
+
+void DismissActiveModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else if (modal)
+        modal->close();
 }
 
 } // namespace korvane

@@ -12,4 +12,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Rejects the question or dialog on screen, if any, so that the handler
+// that showed it goes on; used when the program is told to end.
+void DismissActiveModal();
+
 } // namespace korvane

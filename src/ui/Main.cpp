@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/Prompter.h"
 #include "schedule/ScheduleFile.h"
+#include "ui/Application.h"
 #include "ui/Pictures.h"
 #include "ui_Main.h"
 
@@ -17,6 +18,8 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -33,6 +36,23 @@ Qt::WindowStates WindowStateFromOptions(std::uint8_t state)
     default:
         return Qt::WindowNoState;
     }
+}
+
+// The window whose closing steps a process end still owes, if any.
+TMainForm* g_OpenForm = nullptr;
+
+// Connects `signal` to the window's `handler` so that an error escaping the
+// handler is shown in the error box and goes no further than the slot.
+template <typename Sender, typename Signal, typename... Args>
+void ConnectHandler(Sender* sender, Signal signal, TMainForm* form, void (TMainForm::*handler)(Args...))
+{
+    QObject::connect(sender, signal, form, [form, handler](Args... args) {
+        try {
+            (form->*handler)(args...);
+        } catch (const std::exception& error) {
+            ShowErrorBox(error.what());
+        }
+    });
 }
 
 } // namespace
@@ -87,32 +107,47 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_TrayIcon->show();
 
-    connect(ui->aFileExit, &QAction::triggered, this, &TMainForm::aFileExitExecute);
-    connect(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
-    connect(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
-    connect(ui->aSettingsOptions, &QAction::triggered, this, &TMainForm::aSettingsOptionsExecute);
-    connect(ui->aTaskNew, &QAction::triggered, this, &TMainForm::aTaskNewExecute);
-    connect(ui->aTaskDelete, &QAction::triggered, this, &TMainForm::aTaskDeleteExecute);
-    connect(ui->aTaskOptions, &QAction::triggered, this, &TMainForm::aTaskOptionsExecute);
-    connect(ui->ListView, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
-    connect(ui->ListViewIcons, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
-    connect(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TMainForm::ListViewSelectItem);
+    m_DismissTimer = new QTimer(this);
+    m_DismissTimer->setInterval(20);
+    connect(m_DismissTimer, &QTimer::timeout, this, &DismissActiveModal);
+
+    ConnectHandler(ui->aFileExit, &QAction::triggered, this, &TMainForm::aFileExitExecute);
+    ConnectHandler(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
+    ConnectHandler(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
+    ConnectHandler(ui->aSettingsOptions, &QAction::triggered, this, &TMainForm::aSettingsOptionsExecute);
+    ConnectHandler(ui->aTaskNew, &QAction::triggered, this, &TMainForm::aTaskNewExecute);
+    ConnectHandler(ui->aTaskDelete, &QAction::triggered, this, &TMainForm::aTaskDeleteExecute);
+    ConnectHandler(ui->aTaskOptions, &QAction::triggered, this, &TMainForm::aTaskOptionsExecute);
+    ConnectHandler(ui->ListView, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
+    ConnectHandler(ui->ListViewIcons, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
+    ConnectHandler(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   &TMainForm::ListViewSelectItem);
     // Removing rows can drop the selection without a selection change.
-    connect(m_List, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
-    connect(m_List, &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
-    connect(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
-    connect(tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
-    connect(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    ConnectHandler(m_List, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
+    ConnectHandler(m_List, &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
+    ConnectHandler(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
+    ConnectHandler(tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
+    ConnectHandler(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
     connect(m_TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)
             RestoreFromTray();
     });
 
+    // A lost display ends the process from inside the event loop (the X11
+    // plugin calls exit()): the lines are switched off and the changes saved
+    // on the way out all the same.
+    static const bool lastChanceRegistered = std::atexit(&TMainForm::LastChanceCloseAtExit) == 0;
+    Require(lastChanceRegistered, "the last-chance close is registered");
+    g_OpenForm = this;
+
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    if (g_OpenForm == this)
+        g_OpenForm = nullptr;
+}
 
 void TMainForm::FormCreate()
 {
@@ -134,6 +169,7 @@ void TMainForm::ReadLineTable()
 {
     m_Timer->stop();
     {
+        const IniAccessScope access(m_InIniAccess);
         TIniParser parser;
         m_IniLineCount = parser.ReadIniLines(m_IniLines.data());
     }
@@ -143,34 +179,31 @@ void TMainForm::ReadLineTable()
 
 void TMainForm::CloseWithoutQuestion()
 {
+    CurrentPrompter().RequestEnd();
     m_CloseWithoutQuestion = true;
-    // A modal box or dialog runs its own event loop inside a handler of this
-    // window: it is dismissed first, and the window closes once that loop
-    // has returned.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        QTimer::singleShot(50, this, &TMainForm::CloseWithoutQuestion);
-        return;
-    }
+    // A question or dialog runs its own event loop inside a handler of this
+    // window: dismissed, it lets that handler return, and the close queued
+    // behind it follows.
+    DismissActiveModal();
+    m_DismissTimer->start();
     close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (m_Closing)
+    if (m_Closed)
         return;
-    if (m_InTimer) {
-        // The paused walk still uses the list: close once it has ended.
-        m_CloseDeferred = true;
-        return;
-    }
-    m_Closing = true;
-    if (!FormCloseQuery()) {
-        m_Closing = false;
+    if (m_Running > 0) {
+        Queue([this] { close(); });
         return;
     }
+    const HandlerScope handler(*this);
+    if (!FormCloseQuery())
+        return;
     FormClose();
+    m_Closed = true;
+    m_DismissTimer->stop();
     event->accept();
 }
 
@@ -178,14 +211,18 @@ bool TMainForm::FormCloseQuery()
 {
     if (!m_Modified)
         return true;
+    Prompter::Answer answer = Prompter::Answer::Yes;
+    if (!m_CloseWithoutQuestion)
+        answer = CurrentPrompter().AskYesNoCancel("Save scheduled events?", "Confirmation");
     if (m_CloseWithoutQuestion) {
-        // Nobody may be there to answer a box: the program ends either way.
+        // Told to end before the question or while it was up: nobody may be
+        // there to answer, and the program ends either way.
         if (!SaveSchEvents(false))
             std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n",
                          g_Options.m_SchFile.c_str());
         return true;
     }
-    switch (CurrentPrompter().AskYesNoCancel("Save scheduled events?", "Confirmation")) {
+    switch (answer) {
     case Prompter::Answer::Yes:
         return SaveSchEvents(true);
     case Prompter::Answer::No:
@@ -201,6 +238,38 @@ void TMainForm::FormClose()
     g_Options.SaveOptions(Placement());
     m_Suspend = true;
     TimerTimer();
+}
+
+void TMainForm::LastChanceCloseAtExit()
+{
+    if (TMainForm* form = std::exchange(g_OpenForm, nullptr))
+        form->LastChanceClose();
+}
+
+void TMainForm::LastChanceClose()
+{
+    if (m_Closed)
+        return;
+    m_Closed = true;
+    CurrentPrompter().RequestEnd();
+    std::fprintf(stderr, "Korvane: ending without a window; switching every line off\n");
+    if (m_Modified && !SaveSchEvents(false))
+        std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n",
+                     g_Options.m_SchFile.c_str());
+    // The placement stays as it was loaded: the window cannot be asked.
+    g_Options.SaveOptions({g_Options.m_WindowState, g_Options.m_Left, g_Options.m_Top, g_Options.m_Width,
+                           g_Options.m_Height});
+    m_Suspend = true;
+    for (int position = 0; position < m_List->Count(); ++position) {
+        TSchEvent& event = *m_List->At(position).event;
+        try {
+            if (event.UpdateState(true))
+                QueueLineWrite(*event.DrivenLine());
+        } catch (const std::exception&) {
+            // a damaged record holds no line on
+        }
+    }
+    WritePendingLines();
 }
 
 WindowPlacement TMainForm::Placement() const
@@ -288,6 +357,9 @@ void TMainForm::ListViewColumnClick(int column)
 
 void TMainForm::aTaskDeleteExecute()
 {
+    if (QueueWhileBusy(&TMainForm::aTaskDeleteExecute))
+        return;
+    const HandlerScope handler(*this);
     const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;

@@ -8,7 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,15 @@ struct WindowPlacement;
 // The main window: the list of scheduled events, the scheduler tick that
 // switches their lines in logger.ini, the schedule file and the commands.
 // It frees itself once it has closed.
+//
+// It does one thing at a time. An access to logger.ini can wait (its tries,
+// then the browse question) and lets events run meanwhile, so while any
+// handler is under way a command or a close that comes is queued and runs,
+// in order, once no handler is left; a tick while logger.ini is being
+// waited for evaluates nothing. The window is therefore never closed, and
+// never freed, under a running handler. Line writes go through one table of
+// pending records that the write reads when it writes, so the last decision
+// for a line is the one the file gets.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -36,7 +48,10 @@ public:
     ~TMainForm() override;
 
     // Closes as Exit does, but asks nothing: unsaved changes are saved.
-    // Used when the program is told to end by a signal.
+    // Used when the program is told to end (a signal, the end of the
+    // session): questions and dialogs on screen are dismissed, waits for
+    // logger.ini give up, and a suspend walk that cannot reach the file is
+    // skipped with a message on stderr.
     void CloseWithoutQuestion();
 
     // Commands and handlers.
@@ -65,6 +80,7 @@ public:
     bool m_Suspend = false; // every event is evaluated as off
     bool m_Modified = false;
     bool m_InTimer = false; // a walk is under way (it may be paused inside a write of logger.ini)
+    int m_InIniAccess = 0;  // accesses to logger.ini under way (each may wait)
     std::array<tIniLine, kMaxLines> m_IniLines{}; // every entry the line record's default until read
     std::int32_t m_IniLineCount = 0;
     NamedMutex m_hSchFileAccess;
@@ -74,6 +90,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class HandlerScope;
+
+    // Queues `handler` when another handler is under way; returns whether it did.
+    bool QueueWhileBusy(void (TMainForm::*handler)());
+    void Queue(std::function<void()> request);
+    // Runs the oldest queued request, when no handler is under way.
+    void RunQueued();
+
+    // Marks `line` to be written with its state as it then is; a later
+    // decision for the same line replaces it.
+    void QueueLineWrite(const tIniLine& line);
+    // Writes every pending line record in one rewrite of logger.ini. Returns
+    // false when the access was given up because the program is ending; the
+    // records then stay pending.
+    bool WritePendingLines();
+    // Switches off every line an event holds on, touching no widget: the
+    // close of a program whose display has gone.
+    void LastChanceClose();
+    static void LastChanceCloseAtExit();
+
     void FormCreate();
     // Reads the line table from logger.ini with the timer off; nothing is
     // switched on while the file has no line section.
@@ -86,16 +122,46 @@ private:
     // The part of the Options command after the dialog: switches the lines
     // off under the old paths, then takes the new ones.
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
-    void SwitchOffAbandonedLine(EventListModel::RowId id, std::int32_t oldLine);
+    // Writes line `index` of `event` as "disable".
+    void SwitchLineOff(TSchEvent& event, std::int32_t index);
+    void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
 
     std::unique_ptr<Ui::TMainForm> ui;
     EventListModel* m_List = nullptr;
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
-    bool m_Closing = false;              // the close question or the closing steps are under way
-    bool m_CloseDeferred = false;        // a close came while a walk was paused
+    QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
+    int m_Running = 0;                             // handlers under way, nested ones included
+    std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
+    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{};
     bool m_CloseWithoutQuestion = false;
+    bool m_Closed = false;                         // the closing steps are done
+};
+
+// One access to logger.ini under way, counted for as long as it lives.
+class IniAccessScope {
+public:
+    explicit IniAccessScope(int& count) : m_Count(count) { ++m_Count; }
+    ~IniAccessScope() { --m_Count; }
+    IniAccessScope(const IniAccessScope&) = delete;
+    IniAccessScope& operator=(const IniAccessScope&) = delete;
+
+private:
+    int& m_Count;
+};
+
+// One handler of the window under way. When the last one ends, what was
+// queued meanwhile is started.
+class HandlerScope {
+public:
+    explicit HandlerScope(TMainForm& form);
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    TMainForm& m_Form;
 };
 
 } // namespace korvane

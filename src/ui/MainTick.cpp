@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace korvane {
@@ -34,26 +36,25 @@ private:
 
 void TMainForm::TimerTimer()
 {
-    if (m_InTimer)
+    // While logger.ini is waited for, by this walk or by a command, the tick
+    // evaluates nothing: what it decided could not be written before the
+    // access under way has ended.
+    if (m_InTimer || m_InIniAccess > 0)
         return;
+    const HandlerScope handler(*this);
     const std::vector<std::string> problems = Walk();
     PhaseTimer();
     for (const std::string& problem : problems)
         ShowErrorBox(problem);
-    if (m_CloseDeferred) {
-        m_CloseDeferred = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
 std::vector<std::string> TMainForm::Walk()
 {
     const WalkScope scope(m_InTimer);
     std::vector<std::string> problems;
-    // Copies of the lines whose state changed, written in one rewrite of
-    // logger.ini once every row has been judged: with many lines due at the
-    // same second, the last one switches as soon as the first.
-    std::vector<tIniLine> changedLines;
+    // The lines whose state changed are written in one rewrite of logger.ini
+    // once every row has been judged: with many lines due at the same
+    // second, the last one switches as soon as the first.
     for (int position = 0; position < m_List->Count(); ++position) {
         EventListModel::Row& row = m_List->At(position);
         try {
@@ -64,7 +65,7 @@ std::vector<std::string> TMainForm::Walk()
                 }
             }
             if (row.event->UpdateState(m_Suspend))
-                changedLines.push_back(*row.event->DrivenLine());
+                QueueLineWrite(*row.event->DrivenLine());
             m_List->RefreshTexts(row);
         } catch (const std::exception& error) {
             if (!row.defectReported) {
@@ -73,14 +74,47 @@ std::vector<std::string> TMainForm::Walk()
             }
         }
     }
-    // The write may wait for the file and let commands run meanwhile; they
-    // find every row already judged.
-    if (!changedLines.empty()) {
-        TIniParser parser;
-        parser.WriteIniLines(changedLines);
-    }
+    WritePendingLines();
     m_List->Sort(m_SortColumn);
     return problems;
+}
+
+void TMainForm::QueueLineWrite(const tIniLine& line)
+{
+    m_PendingLines.at(static_cast<std::size_t>(line.Index)) = line;
+}
+
+bool TMainForm::WritePendingLines()
+{
+    if (std::ranges::none_of(m_PendingLines, [](const auto& line) { return line.has_value(); }))
+        return true;
+    const IniAccessScope access(m_InIniAccess);
+    // Taken once the file is read, after any wait: what is written is each
+    // line's last decision.
+    std::vector<tIniLine> taken;
+    TIniParser parser;
+    const bool written = parser.WriteIniLines([&] {
+        taken.clear();
+        for (const auto& line : m_PendingLines)
+            if (line)
+                taken.push_back(*line);
+        return taken;
+    });
+    if (!written) {
+        std::string lines;
+        for (const auto& line : m_PendingLines)
+            if (line)
+                lines += (lines.empty() ? "" : ", ") + LineSectionName(line->Index);
+        std::fprintf(stderr, "Korvane: %s could not be reached; not switched: %s\n", parser.FileName().c_str(),
+                     lines.c_str());
+        return false;
+    }
+    for (const tIniLine& line : taken) {
+        auto& pending = m_PendingLines[static_cast<std::size_t>(line.Index)];
+        if (pending == line)
+            pending.reset();
+    }
+    return true;
 }
 
 void TMainForm::PhaseTimer()

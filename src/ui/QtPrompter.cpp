@@ -62,7 +62,10 @@ std::optional<std::string> QtPrompter::BrowseExistingFile(const std::string& ini
 
 void QtPrompter::ProcessEvents()
 {
-    QCoreApplication::processEvents();
+    // Ticks, signals and closes go on while a file is waited for; what the
+    // user types or clicks waits for the end of the access, so no command
+    // starts in the middle of another.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtPrompter::ExitNow(int status)

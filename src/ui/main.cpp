@@ -32,16 +32,23 @@ int main(int, char** argv)
     SetApplicationTitle("Korvane");
     Application::setApplicationDisplayName(QStringLiteral("Korvane"));
 
-    // A signal that comes while the window is still being set up (reading
-    // logger.ini can wait) closes it as soon as it stands.
+    // A signal, or the session manager's request to end, closes the window
+    // without a question, however far it is. While the window is still
+    // being set up (reading logger.ini can wait and ask), set-up gives up
+    // its waits and questions, and the window closes as soon as it stands.
     QPointer<TMainForm> form;
     bool endRequested = false;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, [&] {
-        if (form)
+    const auto endProgram = [&] {
+        prompter.RequestEnd();
+        if (form) {
             form->CloseWithoutQuestion();
-        else
+        } else {
             endRequested = true;
-    });
+            DismissActiveModal();
+        }
+    };
+    QObject::connect(&terminationSignals, &TerminationSignals::received, endProgram);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, endProgram);
     try {
         form = new TMainForm(SystemDateTimeFormat());
     } catch (const std::exception& error) {

@@ -317,7 +317,7 @@ TEST_F(IniLinesTest, AMissingFileIsTriedFiftyTimesThenNoEndsWithStatus3)
         TIniParser parser;
 
         try {
-            writing ? parser.WriteIniLine(&line) : void(parser.ReadIniLines(lines.data()));
+            writing ? void(parser.WriteIniLine(&line)) : void(parser.ReadIniLines(lines.data()));
             ADD_FAILURE() << "the operation returned";
         } catch (const test::ExitRequested& exit) {
             EXPECT_EQ(exit.status, 3);
@@ -345,7 +345,7 @@ TEST_F(IniLinesTest, AMutexHeldElsewhereFailsTheAttempt)
         prompter.shown.clear();
         Lines lines{};
         TIniParser parser;
-        EXPECT_THROW(writing ? parser.WriteIniLine(&line) : void(parser.ReadIniLines(lines.data())),
+        EXPECT_THROW(writing ? void(parser.WriteIniLine(&line)) : void(parser.ReadIniLines(lines.data())),
                      test::ExitRequested);
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].text, writing ? kWriteQuestion : kReadQuestion);

@@ -19,6 +19,8 @@ void FakePrompter::ShowError(const std::string& text, const std::string& caption
 bool FakePrompter::AskYesNo(const std::string& question, const std::string& caption)
 {
     shown.push_back({"yesno", question, caption});
+    if (onQuestion)
+        onQuestion();
     if (yesNoAnswers.empty())
         return false;
     const bool answer = yesNoAnswers.front();
@@ -29,6 +31,8 @@ bool FakePrompter::AskYesNo(const std::string& question, const std::string& capt
 Prompter::Answer FakePrompter::AskYesNoCancel(const std::string& question, const std::string& caption)
 {
     shown.push_back({"yesnocancel", question, caption});
+    if (onQuestion)
+        onQuestion();
     if (yesNoCancelAnswers.empty())
         return Answer::Cancel;
     const Answer answer = yesNoCancelAnswers.front();

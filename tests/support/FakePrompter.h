@@ -33,6 +33,7 @@ public:
     std::deque<Answer> yesNoCancelAnswers;               // empty queue: Cancel
     std::deque<std::optional<std::string>> browseAnswers; // empty queue: cancel
     std::function<void()> onProcessEvents;
+    std::function<void()> onQuestion; // runs while a question is up, before it is answered
     int processEventsCalls = 0;
 
     std::vector<std::string> Errors() const;

@@ -56,6 +56,14 @@ std::string ScheduleBytes(const std::vector<TSchEvent>& events)
     return bytes;
 }
 
+std::vector<std::string> EventNames(const std::string& schBytes)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + TSchEvent::kImageSize <= schBytes.size(); at += TSchEvent::kImageSize)
+        names.push_back(schBytes.substr(at, std::min(schBytes.find('\0', at), at + 50) - at));
+    return names;
+}
+
 std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key)
 {
     TIniParser parser;

@@ -44,6 +44,9 @@ TSchEvent DailyEvent(const std::string& name, int lineIndex, int hour, int minut
 // The events as data.sch holds them.
 std::string ScheduleBytes(const std::vector<TSchEvent>& events);
 
+// The names of the events in data.sch bytes, in file order.
+std::vector<std::string> EventNames(const std::string& schBytes);
+
 // The value of `key` in the first section `section` of the logger.ini at
 // `path`, or "<no section>" / "<no key>".
 std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key = "Mode");

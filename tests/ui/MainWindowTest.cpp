@@ -506,8 +506,9 @@ private slots:
     }
 
     // Every line that changed in a walk is written, also when the write
-    // waits and commands delete rows meanwhile (a deleted event's line stays
-    // as it is); a row added meanwhile is left to the next tick.
+    // waits. A command that comes meanwhile is queued and runs once the walk
+    // is over (a deleted event's line stays as it is); a row added meanwhile
+    // is left to the next tick.
     void rowsChangedDuringPausedWalk()
     {
         WindowFiles world(IniText(4), {Daily("A", 0), Daily("B", 1), Daily("C", 2)});
@@ -516,17 +517,17 @@ private slots:
         world.PauseNextWrite([&] {
             Select(*form, "A");
             form->aTaskDeleteExecute();
-            Select(*form, "C");
-            form->aTaskDeleteExecute();
+            QCOMPARE(Captions(*form).size(), 3);
             EventListModel::Row& added = form->Events().Append(std::make_unique<TSchEvent>(Daily("D", 3)));
             form->Events().NameRow(added, "D");
             form->Events().RefreshTexts(added);
         });
         form->TimerTimer();
-        QCOMPARE(Captions(*form), (QStringList{"B", "D"}));
         for (const char* line : {"line01", "line02", "line03"})
             QCOMPARE(IniValue(world.Ini(), line), std::string("vox"));
         QCOMPARE(IniValue(world.Ini(), "line04"), std::string("disable"));
+        QTRY_COMPARE(Captions(*form), (QStringList{"B", "C", "D"}));
+        QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(Status(*form, "B"), std::string("Recording"));
 
         form->TimerTimer();

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FakePrompter.h"
+#include "ModalScript.h"
 #include "WindowWorld.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
@@ -32,14 +33,6 @@ TSchEvent Daily(const std::string& name, int lineIndex)
     return DailyEvent(name, lineIndex, 8, 0, 120, 3);
 }
 
-std::vector<std::string> NamesIn(const std::string& bytes)
-{
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at + TSchEvent::kImageSize <= bytes.size(); at += TSchEvent::kImageSize)
-        names.push_back(bytes.substr(at, std::min(bytes.find('\0', at), at + 50) - at));
-    return names;
-}
-
 // The captions in alphabetical order.
 QStringList SortedCaptions(TMainForm& form)
 {
@@ -47,26 +40,6 @@ QStringList SortedCaptions(TMainForm& form)
     captions.sort();
     return captions;
 }
-
-// Plays the user's part in the next modal dialog, once it shows.
-class ModalScript {
-public:
-    explicit ModalScript(std::function<void(QDialog&)> script)
-    {
-        QObject::connect(&m_Poll, &QTimer::timeout, [this, script] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_Poll.stop();
-                ++runs;
-                script(*dialog);
-            }
-        });
-        m_Poll.start(5);
-    }
-    int runs = 0;
-
-private:
-    QTimer m_Poll;
-};
 
 void Click(QDialog& dialog, const char* button)
 {
@@ -278,7 +251,7 @@ private slots:
         QCOMPARE(QString::fromStdString(g_Options.m_SchFile), root + newSch);
         const std::vector<std::string> saved =
             oldSchSaved ? std::vector<std::string>{"Morning", "Added"} : std::vector<std::string>{"Morning"};
-        QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), saved);
+        QCOMPARE(EventNames(test::ReadFileBytes(world.Sch())), saved);
         QVERIFY(!std::filesystem::exists(world.dir / "new.sch"));
         QCOMPARE(SortedCaptions(*form), list);
         QCOMPARE(form->m_IniLineCount, lineCount);
@@ -294,8 +267,8 @@ private slots:
         delete form;
     }
 
-    // The command may run while a tick waits for logger.ini. The lines are
-    // then switched off, and the new paths taken, once that walk is over.
+    // The command may come while a tick waits for logger.ini. It runs once
+    // that walk is over: the lines are switched off and the new paths taken.
     void optionsDuringAPausedWalk()
     {
         WindowFiles world(IniText(3), {Daily("Morning", 0)});
@@ -320,12 +293,13 @@ private slots:
         world.clock.Set(At(9));
         form->TimerTimer();
 
-        QCOMPARE(user.runs, 1);
+        QCOMPARE(user.runs, 0);
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(g_Options.m_SchFile, world.Sch().string());
         QTRY_COMPARE(g_Options.m_SchFile, other.string());
+        QCOMPARE(user.runs, 1);
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
-        QCOMPARE(NamesIn(test::ReadFileBytes(world.Sch())), std::vector<std::string>{"Morning"});
+        QCOMPARE(EventNames(test::ReadFileBytes(world.Sch())), std::vector<std::string>{"Morning"});
         QCOMPARE(SortedCaptions(*form), QStringList{"Other"});
         delete form;
     }
