@@ -116,18 +116,21 @@ def read_modes(path):
 
 
 class Run:
-    def __init__(self, binary, with_events=True):
+    def __init__(self, binary, with_events=True, events=None, env=None, with_ini=True):
         self.folder = tempfile.mkdtemp(prefix="korvane-e2e-")
         self.binary = os.path.join(self.folder, "korvane")
         shutil.copy2(binary, self.binary)
         self.ini = os.path.join(self.folder, "logger.ini")
         self.sch = os.path.join(self.folder, "data.sch")
         self.opt = os.path.join(self.folder, "data.opt")
-        with open(self.ini, "w", newline="") as file:
-            file.write(ini_text(["disable"] * len(LINES)))
+        if with_ini:
+            self.write_ini()
         now = time.time()
         day = float(int(serial(now)))
-        events = [
+        # `events` may give (name, line, kind, start as days from today, period,
+        # unit, other fields) instead of the fixture's four.
+        events = [event_record(name, line, kind, day + start, period, unit, **rest)
+                  for name, line, kind, start, period, unit, rest in events] if events else [
             # On from every full ten seconds of the clock for 5 s.
             event_record("Every 10 seconds", 1, PERIODIC, serial(int(now) // 10 * 10 - 100), 10.0, SECONDS,
                          stop=STOP_DURATION, duration=5.0, duration_unit=SECONDS),
@@ -141,9 +144,13 @@ class Run:
             file.write(b"".join(events) if with_events else b"")
         with open(self.opt, "wb") as file:
             file.write(options_record(self.ini, self.sch, width=680, height=300))
-        env = dict(os.environ, TZ="UTC", LC_ALL="en_GB.UTF-8")
+        env = dict(os.environ, TZ="UTC", LC_ALL="en_GB.UTF-8", **(env or {}))
         env.pop("QT_QPA_PLATFORM", None)
         self.process = subprocess.Popen([self.binary], cwd=self.folder, env=env)
+
+    def write_ini(self):
+        with open(self.ini, "w", newline="") as file:
+            file.write(ini_text(["disable"] * len(LINES)))
 
     def window(self, title="Korvane"):
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],

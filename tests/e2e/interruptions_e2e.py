@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Runs the real korvane under X while it waits for logger.ini, and ends it
+in the ways a session ends: SIGTERM during a question, the X server killed.
+
+usage: interruptions_e2e.py KORVANE_BINARY
+
+- New Task while logger.ini is away for a few seconds: the new event's line
+  is switched on once the file is back, and SIGTERM then saves the event.
+- SIGTERM while the browse question about logger.ini is on screen, after a
+  New Task: exit status 0, the unsaved event saved, data.opt whole.
+- SIGTERM while start-up asks for logger.ini: exit status 0 without an
+  answer.
+- The X server killed under a window whose event records: the program still
+  switches every line off and saves data.opt before it ends.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from main_window_e2e import (DAILY, DAYS, EVENT_SIZE, LINES, OPTIONS_SIZE, Run, read_modes)
+
+# A question appears after the 50 tries of 100 ms to read logger.ini.
+QUESTION_WAIT = 15
+
+
+def saved_names(run):
+    data = open(run.sch, "rb").read()
+    return [data[at:at + 50].split(b"\0")[0].decode() for at in range(0, len(data), EVENT_SIZE)]
+
+
+def ended(run, expect_status=0):
+    """Failures of the end: the exit status, data.opt, and what is left of the folder."""
+    failures = []
+    try:
+        status = run.process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        run.process.kill()
+        return ["did not end"]
+    if expect_status is not None and status != expect_status:
+        failures.append("exit status %d" % status)
+    size = os.path.getsize(run.opt) if os.path.exists(run.opt) else -1
+    if size != OPTIONS_SIZE:
+        failures.append("data.opt has %d bytes" % size)
+    return failures
+
+
+def new_task(run, window):
+    """Insert, then Enter on the dialog: a daily event from now on line01."""
+    run.keys(window, "Insert")
+    run.keys(run.window("Event Properties"), "Return")
+
+
+def new_task_while_ini_away(binary):
+    run = Run(binary, with_events=False)
+    window = run.window()
+    os.rename(run.ini, run.ini + ".away")
+    new_task(run, window)
+    time.sleep(2.5)
+    os.rename(run.ini + ".away", run.ini)
+    failures = []
+    if not run.wait_for_line(0, "continuous", 6.0):
+        failures.append("line01 after logger.ini came back: %s" % read_modes(run.ini))
+    run.process.send_signal(signal.SIGTERM)
+    failures += ended(run)
+    if saved_names(run) != ["New Event"]:
+        failures.append("data.sch holds %s" % saved_names(run))
+    if read_modes(run.ini) != ["disable"] * len(LINES):
+        failures.append("lines after the end: %s" % read_modes(run.ini))
+    shutil.rmtree(run.folder)
+    return ["New Task while logger.ini is away: " + failure for failure in failures]
+
+
+def sigterm_during_browse_question(binary):
+    run = Run(binary, with_events=False)
+    window = run.window()
+    os.remove(run.ini)
+    new_task(run, window)
+    run.window("Warning")
+    run.process.send_signal(signal.SIGTERM)
+    failures = ended(run)
+    if saved_names(run) != ["New Event"]:
+        failures.append("data.sch holds %s" % saved_names(run))
+    if os.path.exists(run.ini):
+        failures.append("logger.ini was created")
+    shutil.rmtree(run.folder)
+    return ["SIGTERM during the browse question: " + failure for failure in failures]
+
+
+def sigterm_during_startup_question(binary):
+    run = Run(binary, with_ini=False)
+    run.window("Warning")
+    run.process.send_signal(signal.SIGTERM)
+    failures = ended(run)
+    shutil.rmtree(run.folder)
+    return ["SIGTERM during the start-up question: " + failure for failure in failures]
+
+
+def x_server_killed(binary):
+    folder = tempfile.mkdtemp(prefix="korvane-x-")
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                             "-screen", "0", "1024x768x24"], pass_fds=[write_end],
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    display = ":" + os.read(read_end, 32).decode().strip()
+    os.close(read_end)
+    # Recording on line02 since a week ago, with no end.
+    run = Run(binary, events=[("Always", 1, DAILY, -7, 1.0, DAYS, {})], env={"DISPLAY": display})
+    failures = []
+    if not run.wait_for_line(1, "continuous", 10.0):
+        failures.append("line02 never switched on: %s" % read_modes(run.ini))
+    xvfb.kill()
+    xvfb.wait()
+    failures += ended(run, expect_status=None)
+    if read_modes(run.ini) != ["disable"] * len(LINES):
+        failures.append("lines after the end: %s" % read_modes(run.ini))
+    shutil.rmtree(run.folder)
+    shutil.rmtree(folder)
+    return ["X server killed: " + failure for failure in failures]
+
+
+def main():
+    binary = sys.argv[1]
+    os.environ["TZ"] = "UTC"
+    time.tzset()
+    failures = []
+    for scenario in (new_task_while_ini_away, sigterm_during_browse_question, sigterm_during_startup_question,
+                     x_server_killed):
+        failures += scenario(binary)
+    for failure in failures:
+        print("FAIL:", failure)
+    print("interruptions e2e:", "failed" if failures else "passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
