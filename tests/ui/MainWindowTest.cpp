@@ -652,6 +652,30 @@ private slots:
         delete form;
     }
 
+    // Every icon view gives each name the room it needs, not the room of one
+    // row's name.
+    void namesShownInFullInEveryView()
+    {
+        WindowFiles world(IniText(3), {Daily("A", 0), Daily("Evening news and weather", 1), Daily("B", 2)});
+        QPointer<TMainForm> form = world.NewWindow();
+        form->show();
+        Ui::TMainForm& ui = form->Form();
+        for (QAction* style : {ui.aViewLarge, ui.aViewSmall, ui.aViewList}) {
+            form->aViewExecute(style);
+            QListView& view = *ui.ListViewIcons;
+            QCoreApplication::processEvents();
+            const auto rectOf = [&](const std::string& caption) {
+                return view.visualRect(form->Events().index(RowNamed(*form, caption).position, 0));
+            };
+            // Room for the whole text, on one line or wrapped over several.
+            const QRect item = rectOf("Evening news and weather");
+            const int textArea =
+                view.fontMetrics().horizontalAdvance("Evening news and weather") * view.fontMetrics().height();
+            QVERIFY2(item.width() * item.height() >= textArea, qPrintable(style->text()));
+        }
+        delete form;
+    }
+
     void menusAndToolBar()
     {
         WindowFiles world(IniText(1), {});
