@@ -7,6 +7,7 @@
 #include "CrashFixture.h"
 #include "FakePrompter.h"
 #include "OtherUser.h"
+#include "ReadHook.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
@@ -303,6 +304,30 @@ TEST(IniFaults, FileGoneForAFewTriesIsWaitedFor)
         EXPECT_EQ(prompter.processEventsCalls, 3);
         EXPECT_EQ(test::FolderNames(dir.Path()), std::set<std::string>{"logger.ini"});
     }
+}
+
+// Another program may rewrite logger.ini in place while it is read: a read
+// that sees the size change counts as one failed try and is tried again,
+// without a question.
+TEST(IniFaults, FileRewrittenInPlaceWhileReadIsReadAgain)
+{
+    test::TempDir dir;
+    const fs::path ini = dir / "logger.ini";
+    test::WriteFileBytes(ini, kOld);
+    g_Options.m_IniFile = ini.string();
+    const ScopedIniRetryPause pause(std::chrono::milliseconds(1));
+    test::FakePrompter prompter;
+    test::BeforeNextReadOf(ini, [&] {
+        std::FILE* file = std::fopen(ini.c_str(), "ab");
+        std::fputs("[extra]\r\nKey=grown\r\n", file);
+        std::fclose(file);
+    });
+
+    std::array<tIniLine, kMaxLines> lines{};
+    EXPECT_EQ(TIniParser().ReadIniLines(lines.data()), kMaxLines);
+
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(prompter.processEventsCalls, 1);
 }
 
 } // namespace

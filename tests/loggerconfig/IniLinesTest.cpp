@@ -332,6 +332,49 @@ TEST_F(IniLinesTest, AMissingFileIsTriedFiftyTimesThenNoEndsWithStatus3)
     }
 }
 
+// Once the program is told to end, an access that fails gives up after its
+// current try: no question, no exit, and nothing written.
+TEST_F(IniLinesTest, AnEndingProgramGivesUpWithoutAQuestion)
+{
+    const tIniLine line = MakeLine(0, "A", true, LineMode::Vox);
+    for (const bool writing : {false, true}) {
+        for (const bool duringQuestion : {false, true}) {
+            SCOPED_TRACE(std::string(writing ? "write" : "read") + (duringQuestion ? ", during the question" : ""));
+            test::FakePrompter ending;
+            if (duringQuestion)
+                ending.onQuestion = [&] { ending.RequestEnd(); };
+            else
+                ending.RequestEnd();
+            Lines lines{};
+            TIniParser parser;
+
+            if (writing)
+                EXPECT_FALSE(parser.WriteIniLine(&line));
+            else
+                EXPECT_EQ(parser.ReadIniLines(lines.data()), 0);
+
+            EXPECT_EQ(ending.shown.size(), duringQuestion ? 1u : 0u);
+            EXPECT_EQ(ending.processEventsCalls, duringQuestion ? 50 : 0);
+            EXPECT_FALSE(fs::exists(iniPath));
+        }
+    }
+}
+
+// A write that waits stores each line as it is when the file can be written.
+TEST_F(IniLinesTest, AWriteThatWaitedTakesTheLinesAsTheyAreThen)
+{
+    std::vector<tIniLine> lines{MakeLine(0, "A", true, LineMode::Vox)};
+    prompter.onProcessEvents = [&] {
+        lines = {MakeLine(0, "A", false, LineMode::Vox), MakeLine(1, "B", true, LineMode::Continuous)};
+        WriteIni("[line01]\r\nMode=vox\r\n");
+    };
+
+    EXPECT_TRUE(TIniParser().WriteIniLines([&] { return lines; }));
+
+    EXPECT_EQ(prompter.processEventsCalls, 1);
+    EXPECT_EQ(IniBytes(), "[line01]\r\nMode=disable\r\nChannelName=A\r\n[line02]\r\nChannelName=B\r\nMode=continuous\r\n");
+}
+
 TEST_F(IniLinesTest, AMutexHeldElsewhereFailsTheAttempt)
 {
     WriteIni("[line01]\r\nMode=disable\r\n");
