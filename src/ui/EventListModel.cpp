@@ -72,21 +72,13 @@ bool EventListModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-EventListModel::Row* EventListModel::Find(RowId id)
-{
-    const auto found = m_ById.find(id);
-    return found == m_ById.end() ? nullptr : found->second;
-}
-
 EventListModel::Row& EventListModel::Append(std::unique_ptr<TSchEvent> event)
 {
     auto row = std::make_unique<Row>();
-    row->id = m_NextId++;
     row->position = Count();
     row->event = std::move(event);
     beginInsertRows({}, row->position, row->position);
     Row& added = *row;
-    m_ById.emplace(added.id, &added);
     CountCaption(added.caption, +1);
     m_Rows.push_back(std::move(row));
     endInsertRows();
@@ -96,7 +88,6 @@ EventListModel::Row& EventListModel::Append(std::unique_ptr<TSchEvent> event)
 void EventListModel::RemoveAt(int position)
 {
     beginRemoveRows({}, position, position);
-    m_ById.erase(At(position).id);
     CountCaption(At(position).caption, -1);
     m_Rows.erase(m_Rows.begin() + position);
     Renumber(static_cast<std::size_t>(position));
@@ -106,7 +97,6 @@ void EventListModel::RemoveAt(int position)
 void EventListModel::Clear()
 {
     beginResetModel();
-    m_ById.clear();
     m_CaptionCounts.clear();
     m_Rows.clear();
     endResetModel();

@@ -6,7 +6,6 @@
 #include <QIcon>
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,20 +14,15 @@
 namespace korvane {
 
 // The scheduled events, one row each, in the order the user sees them. Every
-// row owns its event. The rows keep their own order: the views show it as it
+// row owns its event, and a row stays at its address while it exists,
+// whatever the sorting does. The rows keep their own order: the views show it as it
 // is, and Sort() applies the list's byte-wise rule.
 class EventListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColumnName, ColumnChannel, ColumnStatus, ColumnLastEvent, ColumnNextEvent, ColumnCount };
 
-    // A row's identity stays the same while the row exists and is never
-    // given to another row, so a walk can find its rows again after the list
-    // changed under it.
-    using RowId = std::uint64_t;
-
     struct Row {
-        RowId id = 0;
         int position = 0; // current index in the list
         std::unique_ptr<TSchEvent> event;
         std::string caption;              // as shown: a rename keeps the whole typed text
@@ -49,8 +43,6 @@ public:
     int Count() const { return static_cast<int>(m_Rows.size()); }
     Row& At(int position) { return *m_Rows.at(static_cast<std::size_t>(position)); }
     const Row& At(int position) const { return *m_Rows.at(static_cast<std::size_t>(position)); }
-    // The row with `id`, or null once it is gone.
-    Row* Find(RowId id);
 
     // Adds a row for `event` at the end, with an empty caption and no texts.
     Row& Append(std::unique_ptr<TSchEvent> event);
@@ -89,9 +81,7 @@ private:
     const DateTimeFormat m_Format;
     const QIcon m_RowPicture;
     std::vector<std::unique_ptr<Row>> m_Rows;
-    std::unordered_map<RowId, Row*> m_ById;
     std::unordered_map<std::string, int> m_CaptionCounts; // how many rows show each caption
-    RowId m_NextId = 1;
     std::array<int, ColumnCount> m_ColumnSigns{-1, +1, -1, -1, -1};
 };
 

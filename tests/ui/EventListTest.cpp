@@ -103,27 +103,6 @@ private slots:
             QCOMPARE(model.At(i).position, i);
     }
 
-    // A row keeps its identity while it lives; a removed row is not found again.
-    void rowsAreFoundByIdentity()
-    {
-        EventListModel model(DateTimeFormat{});
-        Fill(model);
-        std::vector<EventListModel::RowId> ids;
-        for (int i = 0; i < model.Count(); ++i)
-            ids.push_back(model.At(i).id);
-        model.Sort(EventListModel::ColumnName);
-        model.RemoveAt(model.Find(ids[2])->position);
-        QCOMPARE(model.Find(ids[2]), nullptr);
-        for (const auto id : {ids[0], ids[1], ids[3], ids[4]}) {
-            const EventListModel::Row* row = model.Find(id);
-            QVERIFY(row);
-            QCOMPARE(&model.At(row->position), row);
-        }
-        model.Clear();
-        QCOMPARE(model.Find(ids[0]), nullptr);
-        QVERIFY(model.Append(std::make_unique<TSchEvent>()).id > ids.back());
-    }
-
     void uniqueNames_data()
     {
         QTest::addColumn<QStringList>("captions");
