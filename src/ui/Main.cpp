@@ -217,9 +217,7 @@ bool TMainForm::FormCloseQuery()
     if (m_CloseWithoutQuestion) {
         // Told to end before the question or while it was up: nobody may be
         // there to answer, and the program ends either way.
-        if (!SaveSchEvents(false))
-            std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n",
-                         g_Options.m_SchFile.c_str());
+        SaveWithoutQuestion();
         return true;
     }
     switch (answer) {
@@ -231,6 +229,12 @@ bool TMainForm::FormCloseQuery()
         return false;
     }
     AssertionFailed("the save question answers Yes, No or Cancel");
+}
+
+void TMainForm::SaveWithoutQuestion()
+{
+    if (!SaveSchEvents(false))
+        std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n", g_Options.m_SchFile.c_str());
 }
 
 void TMainForm::FormClose()
@@ -253,9 +257,8 @@ void TMainForm::LastChanceClose()
     m_Closed = true;
     CurrentPrompter().RequestEnd();
     std::fprintf(stderr, "Korvane: ending without a window; switching every line off\n");
-    if (m_Modified && !SaveSchEvents(false))
-        std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n",
-                     g_Options.m_SchFile.c_str());
+    if (m_Modified)
+        SaveWithoutQuestion();
     // The placement stays as it was loaded: the window cannot be asked.
     g_Options.SaveOptions({g_Options.m_WindowState, g_Options.m_Left, g_Options.m_Top, g_Options.m_Width,
                            g_Options.m_Height});

@@ -110,6 +110,8 @@ private:
     void LastChanceClose();
     static void LastChanceCloseAtExit();
 
+    // Saves the list with no box: a failure is told on stderr.
+    void SaveWithoutQuestion();
     void FormCreate();
     // Reads the line table from logger.ini with the timer off; nothing is
     // switched on while the file has no line section.

@@ -6,8 +6,8 @@
 #include "ui/Properties.h"
 #include "ui_Main.h"
 
-
 namespace korvane {
+
 void TMainForm::aTaskNewExecute()
 {
     if (QueueWhileBusy(&TMainForm::aTaskNewExecute))
