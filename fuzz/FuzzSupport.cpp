@@ -25,10 +25,6 @@ public:
         if (!mkdtemp(pattern.data()))
             Stop("no work folder under " + base.string());
         m_Path = pattern;
-        // The named mutexes live here as well (the folder is private, as they
-        // require), so a run neither waits for nor blocks the program or the
-        // tests of the same user.
-        setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     }
     ~Folder()
     {

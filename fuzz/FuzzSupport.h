@@ -29,7 +29,7 @@ public:
 // The prompter in force for the whole run, its errors cleared.
 QuietPrompter& FreshPrompter();
 
-// A private folder for the run's files and named mutexes, in memory where
+// A private folder for the run's files, in memory where
 // the system offers it: targets replace files thousands of times a second,
 // each with an fsync.
 const std::filesystem::path& WorkDir();

@@ -40,7 +40,7 @@ void HandToNobody(const fs::path& folder)
 
 bool BecomeNobody()
 {
-    unsetenv("XDG_RUNTIME_DIR"); // root's; the named mutexes of "nobody" live in /tmp
+    unsetenv("XDG_RUNTIME_DIR"); // root's, which "nobody" cannot enter
     return setgroups(0, nullptr) == 0 && setgid(kNobodyId) == 0 && setuid(kNobodyId) == 0;
 }
 
