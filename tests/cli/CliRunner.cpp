@@ -12,6 +12,11 @@ CliResult RunCli(const QStringList& arguments, const std::filesystem::path& work
     QProcess process;
     if (!workingDirectory.empty())
         process.setWorkingDirectory(Arg(workingDirectory));
+    return RunCliProcess(process, program, arguments);
+}
+
+CliResult RunCliProcess(QProcess& process, const QString& program, const QStringList& arguments)
+{
     process.start(program, arguments);
     CliResult result;
     if (!process.waitForFinished(120000)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <filesystem>
@@ -18,6 +19,10 @@ struct CliResult {
 // (the test's own when empty) and waits for it to end.
 CliResult RunCli(const QStringList& arguments, const std::filesystem::path& workingDirectory = {},
                  const QString& program = QStringLiteral(KORVANECTL));
+
+// Starts `program` in `process`, set up by the caller (environment, child
+// modifier), and waits for it to end.
+CliResult RunCliProcess(QProcess& process, const QString& program, const QStringList& arguments);
 
 // The JSON object that a run printed; fails the test when it is none.
 QJsonObject JsonOf(const CliResult& result);

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "OtherUser.h"
 #include "TempDir.h"
 
 #include "options/Options.h"
@@ -10,8 +11,6 @@
 
 #include <string>
 
-#include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::test {
@@ -126,58 +125,19 @@ TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
     EXPECT_EQ(JsonOf(defaults)["events"].toArray().size(), 0);
 }
 
-constexpr uid_t kNobody = 65534;
-
-// Root passes every permission check: as root, the folders are given to
-// "nobody", who then runs korvanectl.
-void HandToNobody(const fs::path& folder)
-{
-    if (geteuid() != 0)
-        return;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        lchown(entry.path().c_str(), kNobody, kNobody);
-    chown(folder.c_str(), kNobody, kNobody);
-}
-
-// Why "nobody" could not reach `folder` (a parent that others may not
-// enter), or empty.
-std::string WhyNobodyCannotReach(const fs::path& folder)
-{
-    for (fs::path path = folder.parent_path(); path != path.parent_path(); path = path.parent_path()) {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
-            return path.string() + " is closed to other users";
-    }
-    return "";
-}
-
 // korvanectl run with XDG_CONFIG_HOME set, as "nobody" when the test runs as root.
 CliResult RunCliWithConfigHome(const QStringList& arguments, const fs::path& program, const fs::path& configHome)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", Arg(configHome));
-    if (geteuid() == 0) {
-        environment.remove("XDG_RUNTIME_DIR"); // root's
+    process.setProcessEnvironment(environment);
+    if (RunsAsRoot())
         process.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            if (!BecomeNobody())
                 _exit(99);
         });
-    }
-    process.setProcessEnvironment(environment);
-    process.start(Arg(program), arguments);
-    CliResult result;
-    if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << "korvanectl did not end";
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    return result;
+    return RunCliProcess(process, Arg(program), arguments);
 }
 
 // korvanectl finds data.opt where the window does: a copy in a folder that
@@ -187,8 +147,8 @@ CliResult RunCliWithConfigHome(const QStringList& arguments, const fs::path& pro
 TEST(KorvanectlInvocation, FindsDataOptWhereTheWindowDoes)
 {
     TempDir top;
-    if (geteuid() == 0 && !WhyNobodyCannotReach(top.Path()).empty())
-        GTEST_SKIP() << WhyNobodyCannotReach(top.Path());
+    if (const std::string why = RunsAsRoot() ? WhyNobodyCannotAccess(top.Path(), X_OK) : ""; !why.empty())
+        GTEST_SKIP() << why;
     const fs::path install = top / "install";
     const fs::path config = top / "config";
     fs::create_directories(install);
