@@ -147,7 +147,9 @@ CliResult RunCliWithConfigHome(const QStringList& arguments, const fs::path& pro
 TEST(KorvanectlInvocation, FindsDataOptWhereTheWindowDoes)
 {
     TempDir top;
-    if (const std::string why = RunsAsRoot() ? WhyNobodyCannotAccess(top.Path(), X_OK) : ""; !why.empty())
+    // The folder itself goes to "nobody" below; the way to it must be open.
+    if (const std::string why = RunsAsRoot() ? WhyNobodyCannotAccess(top.Path().parent_path(), X_OK) : "";
+        !why.empty())
         GTEST_SKIP() << why;
     const fs::path install = top / "install";
     const fs::path config = top / "config";
