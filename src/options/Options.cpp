@@ -135,15 +135,23 @@ void TOptions::SaveOptions(const WindowPlacement& window)
 
 void TOptions::TellPathsNotKept()
 {
-    if (!KeptInPathField(m_IniFile) && !m_IniFileNotKeptTold) {
-        m_IniFileNotKeptTold = true;
-        ShowErrorBox("The path of logger.ini is longer than the 260 bytes that data.opt keeps, so it is not "
-                     "saved; the next start uses " + JoinPath(SystemConfigDirectory(), "logger.ini") + ".");
-    }
-    if (!KeptInPathField(m_SchFile) && !m_SchFileNotKeptTold) {
-        m_SchFileNotKeptTold = true;
-        ShowErrorBox("The schedule file's path is longer than the 260 bytes that data.opt keeps, so it is not "
-                     "saved; the next start looks for data.sch in its current folder.");
+    const struct {
+        const std::string& path;
+        bool& told;
+        std::string message;
+    } paths[] = {
+        {m_IniFile, m_IniFileNotKeptTold,
+         "The path of logger.ini is longer than the 260 bytes that data.opt keeps, so it is not saved; the next "
+         "start uses " + JoinPath(SystemConfigDirectory(), "logger.ini") + "."},
+        {m_SchFile, m_SchFileNotKeptTold,
+         "The schedule file's path is longer than the 260 bytes that data.opt keeps, so it is not saved; the next "
+         "start looks for data.sch in its current folder."},
+    };
+    for (const auto& path : paths) {
+        if (!KeptInPathField(path.path) && !path.told) {
+            path.told = true;
+            ShowErrorBox(path.message);
+        }
     }
 }
 

@@ -48,9 +48,6 @@ Registry& TheRegistry()
 milliseconds g_DefaultTimeout{20000};
 
 constexpr char kAddressPrefix[] = "korvane/";
-// Pending questions for the owner's pid; they are never accepted, so this
-// bounds what asking can cost an owner.
-constexpr int kOwnerQueries = 4;
 constexpr milliseconds kRetryPause{2};
 // The leading NUL, the prefix and the longest escaped name fill a sun_path.
 static_assert(1 + (sizeof kAddressPrefix - 1) + NamedMutex::MaxEscapedNameLength == sizeof(sockaddr_un::sun_path));
@@ -94,11 +91,8 @@ Address AddressOf(const std::string& name)
 NamedMutex::WaitResult Bind(int fd, const Address& address, steady_clock::time_point deadline)
 {
     for (;;) {
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0) {
-            // Only for NamedMutexOwner(): a failure here leaves the ownership whole.
-            listen(fd, kOwnerQueries);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0)
             return NamedMutex::WaitResult::Acquired;
-        }
         if (errno == EINTR)
             continue;
         if (errno != EADDRINUSE)
@@ -198,22 +192,6 @@ bool NamedMutex::Release()
         registry.released.notify_all();
     }
     return true;
-}
-
-std::optional<pid_t> NamedMutexOwner(const std::string& name)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return std::nullopt;
-    const Address address = AddressOf(name);
-    std::optional<pid_t> owner;
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0
-        && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
-        owner = peer.pid;
-    close(fd);
-    return owner;
 }
 
 milliseconds DefaultWaitTimeout()

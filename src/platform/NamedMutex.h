@@ -3,10 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 namespace korvane {
 
@@ -25,9 +22,7 @@ struct NamedMutexEntry;
 // %XX). The kernel lets one socket per network namespace hold an address and
 // frees it when that socket is closed: by Release(), or by the death of the
 // owning process, so a stale lock never blocks the next copy. A wait retries
-// the bind every few milliseconds until it succeeds or the time is up. The
-// socket listens without ever accepting, so NamedMutexOwner() can ask it for
-// the owner's pid.
+// the bind every few milliseconds until it succeeds or the time is up.
 //
 // Threat model. No file is involved: there is nothing to follow, plant,
 // delete or replace. Abstract addresses carry no permissions, so any local
@@ -72,12 +67,6 @@ private:
     std::shared_ptr<detail::NamedMutexEntry> m_Entry;
     int m_Held = 0;                 // ownerships taken through this handle
 };
-
-// The pid of the process that owns the mutex `name`, as this process's pid
-// namespace sees it (0 when it does not see it). Nothing when the mutex is
-// free, or when its owner cannot tell: a squatter that does not listen, or a
-// backlog filled by earlier questions during the same ownership.
-std::optional<pid_t> NamedMutexOwner(const std::string& name);
 
 // The wait of every file access: 20000 ms unless a ScopedMutexTimeout
 // shortened it.

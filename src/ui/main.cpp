@@ -39,13 +39,13 @@ int main(int, char** argv)
     QPointer<TMainForm> form;
     bool endRequested = false;
     const auto endProgram = [&] {
-        prompter.RequestEnd();
         if (form) {
             form->CloseWithoutQuestion();
-        } else {
-            endRequested = true;
-            DismissActiveModal();
+            return;
         }
+        endRequested = true;
+        prompter.RequestEnd();
+        DismissActiveModal();
     };
     QObject::connect(&terminationSignals, &TerminationSignals::received, endProgram);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, endProgram);

@@ -4,8 +4,9 @@ in the ways a session ends: SIGTERM during a question, the X server killed.
 
 usage: interruptions_e2e.py KORVANE_BINARY
 
-- New Task while logger.ini is away for a few seconds: the new event's line
-  is switched on once the file is back, and SIGTERM then saves the event.
+- New Task while logger.ini is away for a few seconds: a key pressed
+  meanwhile is handled only once the wait is over, the new event's line is
+  switched on once the file is back, and SIGTERM then saves the event.
 - SIGTERM while the browse question about logger.ini is on screen, after a
   New Task: exit status 0, the unsaved event saved, data.opt whole.
 - SIGTERM while start-up asks for logger.ini: exit status 0 without an
@@ -19,10 +20,9 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-from main_window_e2e import (DAILY, DAYS, EVENT_SIZE, LINES, OPTIONS_SIZE, Run, read_modes)
+from main_window_e2e import DAILY, DAYS, EVENT_SIZE, Run, in_utc, read_modes, report
 
 # A question appears after the 50 tries of 100 ms to read logger.ini.
 QUESTION_WAIT = 15
@@ -33,26 +33,16 @@ def saved_names(run):
     return [data[at:at + 50].split(b"\0")[0].decode() for at in range(0, len(data), EVENT_SIZE)]
 
 
-def ended(run, expect_status=0):
-    """Failures of the end: the exit status, data.opt, and what is left of the folder."""
-    failures = []
-    try:
-        status = run.process.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        run.process.kill()
-        return ["did not end"]
-    if expect_status is not None and status != expect_status:
-        failures.append("exit status %d" % status)
-    size = os.path.getsize(run.opt) if os.path.exists(run.opt) else -1
-    if size != OPTIONS_SIZE:
-        failures.append("data.opt has %d bytes" % size)
-    return failures
-
-
 def new_task(run, window):
     """Insert, then Enter on the dialog: a daily event from now on line01."""
     run.keys(window, "Insert")
     run.keys(run.window("Event Properties"), "Return")
+
+
+def shown(title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, timeout=30)
+    return found.returncode == 0
 
 
 def new_task_while_ini_away(binary):
@@ -60,17 +50,21 @@ def new_task_while_ini_away(binary):
     window = run.window()
     os.rename(run.ini, run.ini + ".away")
     new_task(run, window)
-    time.sleep(2.5)
+    # A key pressed while New Task waits for logger.ini waits too: no second
+    # dialog opens inside the first command.
+    run.keys(window, "Insert")
+    time.sleep(1.5)
+    failures = ["a key pressed during the wait was handled at once"] if shown("Event Properties") else []
+    time.sleep(1.0)
     os.rename(run.ini + ".away", run.ini)
-    failures = []
+    run.keys(run.window("Event Properties"), "Escape")
     if not run.wait_for_line(0, "continuous", 6.0):
         failures.append("line01 after logger.ini came back: %s" % read_modes(run.ini))
     run.process.send_signal(signal.SIGTERM)
-    failures += ended(run)
+    failures += run.end()
     if saved_names(run) != ["New Event"]:
         failures.append("data.sch holds %s" % saved_names(run))
-    if read_modes(run.ini) != ["disable"] * len(LINES):
-        failures.append("lines after the end: %s" % read_modes(run.ini))
+    failures += run.lines_off()
     shutil.rmtree(run.folder)
     return ["New Task while logger.ini is away: " + failure for failure in failures]
 
@@ -82,7 +76,7 @@ def sigterm_during_browse_question(binary):
     new_task(run, window)
     run.window("Warning")
     run.process.send_signal(signal.SIGTERM)
-    failures = ended(run)
+    failures = run.end()
     if saved_names(run) != ["New Event"]:
         failures.append("data.sch holds %s" % saved_names(run))
     if os.path.exists(run.ini):
@@ -95,13 +89,12 @@ def sigterm_during_startup_question(binary):
     run = Run(binary, with_ini=False)
     run.window("Warning")
     run.process.send_signal(signal.SIGTERM)
-    failures = ended(run)
+    failures = run.end()
     shutil.rmtree(run.folder)
     return ["SIGTERM during the start-up question: " + failure for failure in failures]
 
 
 def x_server_killed(binary):
-    folder = tempfile.mkdtemp(prefix="korvane-x-")
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
                              "-screen", "0", "1024x768x24"], pass_fds=[write_end],
@@ -116,26 +109,19 @@ def x_server_killed(binary):
         failures.append("line02 never switched on: %s" % read_modes(run.ini))
     xvfb.kill()
     xvfb.wait()
-    failures += ended(run, expect_status=None)
-    if read_modes(run.ini) != ["disable"] * len(LINES):
-        failures.append("lines after the end: %s" % read_modes(run.ini))
+    failures += run.end(expect_status=None) + run.lines_off()
     shutil.rmtree(run.folder)
-    shutil.rmtree(folder)
     return ["X server killed: " + failure for failure in failures]
 
 
 def main():
     binary = sys.argv[1]
-    os.environ["TZ"] = "UTC"
-    time.tzset()
+    in_utc()
     failures = []
     for scenario in (new_task_while_ini_away, sigterm_during_browse_question, sigterm_during_startup_question,
                      x_server_killed):
         failures += scenario(binary)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("interruptions e2e:", "failed" if failures else "passed")
-    return 1 if failures else 0
+    return report("interruptions e2e", failures)
 
 
 if __name__ == "__main__":

@@ -185,19 +185,46 @@ class Run:
             time.sleep(0.01)
         return changes
 
-    def finish(self):
-        status = self.process.wait(timeout=30)
+    def end(self, expect_status=0):
+        """Failures of the end: the exit status (None: any), and data.opt."""
+        try:
+            status = self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return ["did not end"]
         failures = []
-        if status != 0:
+        if expect_status is not None and status != expect_status:
             failures.append("exit status %d" % status)
-        modes = read_modes(self.ini)
-        if modes != ["disable"] * len(LINES):
-            failures.append("lines after the end: %s" % modes)
         size = os.path.getsize(self.opt) if os.path.exists(self.opt) else -1
         if size != OPTIONS_SIZE:
             failures.append("data.opt has %d bytes" % size)
+        return failures
+
+    def lines_off(self):
+        """A failure unless every line reads "disable"."""
+        modes = read_modes(self.ini)
+        return [] if modes == ["disable"] * len(LINES) else ["lines after the end: %s" % modes]
+
+    def finish(self):
+        """The end with status 0, every line off; the folder goes."""
+        failures = self.end() + self.lines_off()
         shutil.rmtree(self.folder)
         return failures
+
+
+def report(name, failures):
+    """Prints the failures and the verdict; the exit status."""
+    for failure in failures:
+        print("FAIL:", failure)
+    print(name + ":", "failed" if failures else "passed")
+    return 1 if failures else 0
+
+
+def in_utc():
+    """The fixtures' moments are UTC, as the program's are."""
+    os.environ["TZ"] = "UTC"
+    time.tzset()
 
 
 def check_switches(changes, expected):
@@ -225,8 +252,7 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
-    os.environ["TZ"] = "UTC"
-    time.tzset()
+    in_utc()
     os.sync()  # what earlier steps wrote is not flushed by the program's first fsync
     failures = []
 
@@ -272,11 +298,7 @@ def main():
     if len(saved) != EVENT_SIZE or saved[:12] != b"Typed event\0":
         failures.append("data.sch after saving the typed event: %d bytes" % len(saved))
     failures += ["typed event: " + failure for failure in run.finish()]
-
-    for failure in failures:
-        print("FAIL:", failure)
-    print("e2e:", "failed" if failures else "passed")
-    return 1 if failures else 0
+    return report("e2e", failures)
 
 
 if __name__ == "__main__":

@@ -231,23 +231,6 @@ TEST(NamedMutex, ANameMustFitASocketAddress)
     }
 }
 
-TEST(NamedMutex, TellsTheOwnersPid)
-{
-    const std::string name = UniqueName("Korvane::m_hSchFileAccess");
-    NamedMutex mutex(name);
-    test::MutexChild child(name);
-    EXPECT_EQ(NamedMutexOwner(name), std::nullopt) << "free";
-
-    ASSERT_EQ(child.Wait(0ms), "Acquired");
-    EXPECT_EQ(NamedMutexOwner(name), child.Pid());
-    // Questions are never answered, and a queue full of them keeps nothing.
-    for (int i = 0; i < 20; ++i)
-        NamedMutexOwner(name);
-    child.Release();
-    ASSERT_EQ(mutex.Wait(5000ms), Result::Acquired);
-    EXPECT_EQ(NamedMutexOwner(name), getpid());
-}
-
 TEST(NamedMutex, APrivateRuntimeDirKeepsATestsNamesFromOtherTests)
 {
     if (geteuid() != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace korvane::test {
@@ -12,6 +13,12 @@ T* Control(QWidget& dialog, const char* name)
     if (!control)
         qFatal("no control %s", name);
     return control;
+}
+
+// Clicks the push button `name` of a dialog.
+inline void Click(QWidget& dialog, const char* name)
+{
+    Control<QPushButton>(dialog, name)->click();
 }
 
 } // namespace korvane::test

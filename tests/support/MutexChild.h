@@ -42,8 +42,6 @@ public:
     // SIGKILL, and wait until the process is gone.
     void Kill();
 
-    pid_t Pid() const { return m_Pid; }
-
 private:
     std::string Ask(const std::string& command);
 

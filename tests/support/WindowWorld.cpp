@@ -77,6 +77,11 @@ std::string IniValue(const std::filesystem::path& path, const std::string& secti
     return "<no key>";
 }
 
+void ProcessDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 QStringList Captions(TMainForm& form)
 {
     QStringList captions;

@@ -51,6 +51,9 @@ std::vector<std::string> EventNames(const std::string& schBytes);
 // `path`, or "<no section>" / "<no key>".
 std::string IniValue(const std::filesystem::path& path, const std::string& section, const std::string& key = "Mode");
 
+// Lets a window's deferred deletion happen.
+void ProcessDeletions();
+
 // The window's rows: their captions in list order, the row shown as
 // `caption`, and selecting that row as the user does.
 QStringList Captions(TMainForm& form);

@@ -26,12 +26,7 @@ TSchEvent Daily(const std::string& name, int lineIndex)
 
 void ClickOk(QDialog& dialog)
 {
-    Control<QPushButton>(dialog, "ButtonOk")->click();
-}
-
-void ProcessDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Click(dialog, "ButtonOk");
 }
 
 bool Recording(TMainForm& form, const std::string& caption)
@@ -95,7 +90,7 @@ private slots:
         ModalScript user([&](QDialog& dialog) {
             Control<QLineEdit>(dialog, "EditIniFile")->setText(QString::fromStdString(otherIni.string()));
             Control<QLineEdit>(dialog, "EditSchFile")->setText(QString::fromStdString(otherSch.string()));
-            ClickOk(dialog);
+            Click(dialog, "ButtonOk");
         });
         world.prompter.yesNoCancelAnswers = {Prompter::Answer::Yes};
         world.prompter.onProcessEvents = [&, done = false]() mutable {
@@ -184,6 +179,22 @@ private slots:
         QVERIFY(!std::filesystem::exists(world.Ini()));
     }
 
+    // Told to end while the save question is up: the list is saved whatever
+    // the dismissed question answered, and the window closes.
+    void endDuringTheSaveQuestion()
+    {
+        WindowFiles world(IniText(3), {Daily("A", 0), Daily("B", 1)});
+        QPointer<TMainForm> form = world.NewWindow();
+        Select(*form, "A");
+        form->aTaskDeleteExecute();
+        world.prompter.onQuestion = [&] { form->CloseWithoutQuestion(); };
+        form->close();
+
+        QTRY_VERIFY(form.isNull());
+        QCOMPARE(world.prompter.shown.size(), std::size_t(1));
+        QCOMPARE(EventNames(ReadFileBytes(world.Sch())), std::vector<std::string>{"B"});
+    }
+
     // A path change and a close that come in the same wait run in the order
     // they came: data.opt keeps the new path.
     void optionsThenCloseInOneWait()
@@ -194,7 +205,7 @@ private slots:
         QPointer<TMainForm> form = world.NewWindow();
         ModalScript user([&](QDialog& dialog) {
             Control<QLineEdit>(dialog, "EditSchFile")->setText(QString::fromStdString(other.string()));
-            ClickOk(dialog);
+            Click(dialog, "ButtonOk");
         });
         world.prompter.yesNoCancelAnswers = {Prompter::Answer::No};
         world.clock.Set(At(9));

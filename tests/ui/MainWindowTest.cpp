@@ -51,12 +51,6 @@ std::string Status(TMainForm& form, const std::string& caption)
     return RowNamed(form, caption).texts[1];
 }
 
-// Lets the window's deferred deletion happen.
-void ProcessDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class MainWindowTest : public QObject {

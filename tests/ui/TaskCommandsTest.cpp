@@ -41,11 +41,6 @@ QStringList SortedCaptions(TMainForm& form)
     return captions;
 }
 
-void Click(QDialog& dialog, const char* button)
-{
-    Control<QPushButton>(dialog, button)->click();
-}
-
 } // namespace
 
 class TaskCommandsTest : public QObject {
