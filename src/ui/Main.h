@@ -105,8 +105,8 @@ private:
     // false when the access was given up because the program is ending; the
     // records then stay pending.
     bool WritePendingLines();
-    // Switches off every line an event holds on, touching no widget: the
-    // close of a program whose display has gone.
+    // Saves what is unsaved and switches off every line an event holds on,
+    // touching no widget: the close of a program whose display has gone.
     void LastChanceClose();
     static void LastChanceCloseAtExit();
 
@@ -136,7 +136,7 @@ private:
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
     int m_Running = 0;                             // handlers under way, nested ones included
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
-    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{};
+    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
     bool m_CloseWithoutQuestion = false;
     bool m_Closed = false;                         // the closing steps are done
 };
