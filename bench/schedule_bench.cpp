@@ -39,11 +39,11 @@ void TickOneEvent(benchmark::State& state)
     TSchEvent event = MakeEvent(kind, daysBack);
     for (auto _ : state) {
         clock.AdvanceSeconds(1);
-        benchmark::DoNotOptimize(event.UpdateState(false));
+        benchmark::DoNotOptimize(event.UpdateState(false, clock.Now()));
         benchmark::DoNotOptimize(event.ChannelText());
         benchmark::DoNotOptimize(event.StatusText());
         benchmark::DoNotOptimize(event.LastEventText(kFormat));
-        benchmark::DoNotOptimize(event.NextEventText(kFormat));
+        benchmark::DoNotOptimize(event.NextEventText(kFormat, clock.Now()));
     }
     state.SetLabel((kind == Daily ? "daily, " : kind == Periodic ? "every 4 hours, " : "monthly, ")
                    + std::to_string(state.range(1)) + " days back");

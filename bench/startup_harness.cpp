@@ -9,7 +9,7 @@
 //       files, ended as soon as the main window is on the screen; prints the
 //       milliseconds from entering main to that moment
 
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/IniLine.h"
 #include "options/Options.h"
 #include "platform/DateTime.h"
 #include "platform/Clock.h"
@@ -61,8 +61,9 @@ void WriteFiles(const fs::path& folder, const std::vector<std::unique_ptr<TSchEv
     options.m_IniFile = (folder / "logger.ini").string();
     options.m_SchFile = (folder / "data.sch").string();
     NamedMutex schFileAccess(kSchFileMutexName);
-    WriteScheduleFile(options.m_SchFile, schFileAccess, events);
-    options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height});
+    Require(WriteScheduleFile(options.m_SchFile, schFileAccess, events).Ok(), "the schedule file is written");
+    Require(options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height}).empty(),
+            "data.opt is written");
 }
 
 // Daily runs of an hour at times spread over the day, none of them now.
@@ -122,7 +123,7 @@ int Start(const fs::path& folder, int argc, char** argv)
     QtPrompter prompter;
     const ScopedPrompter prompterScope(prompter);
     g_Options.SetOptFile((folder / "data.opt").string());
-    g_Options.LoadOptions();
+    Require(g_Options.LoadOptions().Ok(), "data.opt is read");
     Application::setApplicationDisplayName(QStringLiteral("Korvane"));
 
     auto* form = new TMainForm(SystemDateTimeFormat());

@@ -3,7 +3,7 @@
 // changes its state, so logger.ini is never written and the numbers are
 // those of the walk alone.
 
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/IniLine.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "ui/Main.h"
@@ -71,7 +71,7 @@ public:
         g_Options.SetOptFile((m_Folder / "data.opt").string());
         m_Form = std::make_unique<TMainForm>(kFormat);
         m_Form->Timer().stop();
-        m_Form->m_Suspend = kind == Kind::EverySecond; // nothing switches, nothing is written
+        m_Form->Scheduler().m_Suspend = kind == Kind::EverySecond; // nothing switches, nothing is written
         m_Form->TimerTimer();
     }
 

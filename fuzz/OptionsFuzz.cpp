@@ -24,21 +24,19 @@ auto Fields(const TOptions& o)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QuietPrompter& prompter = FreshPrompter();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::filesystem::path opt = WorkDir() / "data.opt";
     WriteFile(opt, bytes);
 
     TOptions loaded(opt.string());
     const TOptions defaults(opt.string());
-    loaded.LoadOptions();
+    const Result<> load = loaded.LoadOptions();
     if (size != kOptionsRecordSize) {
-        Check(prompter.errors == std::vector<std::string>{"wrong data.opt file format."},
-              "a file of another size is refused with one message");
+        Check(load.Message() == "wrong data.opt file format", "a file of another size is refused with its message");
         Check(Fields(loaded) == Fields(defaults), "a refused file changes no option");
         return 0;
     }
-    Check(prompter.errors.empty(), "a record of the right size loads without a message");
+    Check(load.Ok(), "a record of the right size loads without a message");
     Check(loaded.m_IniFile.size() <= kPathFieldSize && loaded.m_SchFile.size() <= kPathFieldSize,
           "a loaded path is at most its field");
 

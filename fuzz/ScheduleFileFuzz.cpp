@@ -44,7 +44,7 @@ void CheckTexts(const TSchEvent& event, const tIniLine* line, ManualClock& clock
     Check(event.LastEventText(kFormat) == "Never" ? event.LastEvent == 0 : event.LastEvent != 0,
           "\"Never\" under Last Event means never switched on");
     const bool none = event.GetEventTime(clock.Now(), true) == 0;
-    Check((event.NextEventText(kFormat) == "Never") == none, "\"Never\" under Next Event means no next occurrence");
+    Check((event.NextEventText(kFormat, clock.Now()) == "Never") == none, "\"Never\" under Next Event means no next occurrence");
 }
 
 void Evaluate(TSchEvent& event, const std::vector<SerialDateTime>& extra)
@@ -65,7 +65,7 @@ void Evaluate(TSchEvent& event, const std::vector<SerialDateTime>& extra)
         const tIniLine* line = event.DrivenLine();
         const bool was = line && line->Recording;
         const SerialDateTime lastEvent = event.LastEvent;
-        const bool changed = event.UpdateState(false);
+        const bool changed = event.UpdateState(false, clock.Now());
         const bool is = line && line->Recording;
         Check(changed == (was != is), "UpdateState reports exactly a change of the line");
         Check(is == (line && active), "the line records exactly while the event is active");
@@ -76,7 +76,7 @@ void Evaluate(TSchEvent& event, const std::vector<SerialDateTime>& extra)
     }
     const tIniLine* line = event.DrivenLine();
     const bool was = line && line->Recording;
-    Check(event.UpdateState(true) == was && !(line && line->Recording), "suspending switches a recording line off");
+    Check(event.UpdateState(true, clock.Now()) == was && !(line && line->Recording), "suspending switches a recording line off");
 }
 
 } // namespace
@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path sch = WorkDir() / "data.sch";
     WriteFile(sch, std::string_view(reinterpret_cast<const char*>(data), fileSize));
     static NamedMutex mutex(kSchFileMutexName);
-    auto events = ReadScheduleFile(sch.string(), mutex);
-    Check(events && events->size() == fileSize / kRecord, "every whole record is loaded");
+    auto read = ReadScheduleFile(sch.string(), mutex);
+    std::optional<SchEvents>& events = read.Value();
+    Check(read.Ok() && events && events->size() == fileSize / kRecord, "every whole record is loaded");
     MakeSchNamesUnique(*events);
 
     for (const auto& event : *events) {

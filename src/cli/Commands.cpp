@@ -2,11 +2,10 @@
 
 #include "cli/Moment.h"
 #include "cli/Output.h"
-#include "cli/ReportingPrompter.h"
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
-#include "platform/Clock.h"
 #include "platform/NamedMutex.h"
+#include "platform/Prompter.h"
 #include "schedule/ScheduleFile.h"
 
 #include <QJsonArray>
@@ -33,21 +32,34 @@ std::string KindText(ScheduleKind kind)
     return value < kKindTexts.size() ? kKindTexts[value] : std::to_string(value);
 }
 
+// korvanectl has nobody to ask for another logger.ini: it answers the
+// window's question with No, which ends the program with status 3.
+int Unreachable(const std::string& failure)
+{
+    std::fprintf(stderr, "Warning: %s. Would you like to browse for it? No\n", failure.c_str());
+    return kExitIniUnreachable;
+}
+
 } // namespace
 
 int RunLines(const CommandContext& context)
 {
-    std::array<tIniLine, kMaxLines> lines{};
-    TIniParser parser;
-    const int found = parser.ReadIniLines(lines.data());
-    if (context.prompter.FirstError())
+    LoggerIniFile ini(g_Options.m_IniFile);
+    const Result<IniLinesRead> read = ini.ReadIniLines();
+    if (read.FailedToAccess())
+        return Unreachable(read.Message());
+    if (!read.Ok()) {
+        ShowErrorBox(read.Message());
         return kExitBadFile;
+    }
+    const std::array<tIniLine, kMaxLines>& lines = read->lines;
+    const int found = read->found;
 
     QJsonArray json;
     std::vector<std::vector<std::string>> table{{"LINE", "SECTION", "CHANNEL", "MODE", "FOUND"}};
     for (const tIniLine& line : lines) {
         const std::string section = LineSectionName(line.Index);
-        const bool exists = parser.FindSection(section) != nullptr;
+        const bool exists = read->document.FindSection(section) != nullptr;
         const std::string channel = GetFixedText(line.ChannelName);
         // Reading gives every record a mode of the table.
         const std::string mode(kModeTexts.at(static_cast<std::size_t>(line.Mode)));
@@ -69,14 +81,23 @@ int RunLines(const CommandContext& context)
 
 int RunCheck(const CommandContext& context)
 {
-    std::array<tIniLine, kMaxLines> lines{};
-    TIniParser parser;
-    const int found = parser.ReadIniLines(lines.data());
+    LoggerIniFile ini(g_Options.m_IniFile);
+    const Result<IniLinesRead> read = ini.ReadIniLines();
+    if (read.FailedToAccess())
+        return Unreachable(read.Message());
+    std::optional<std::string> error;
+    if (!read.Ok())
+        error = read.Message();
     // The window reads such a file but never rewrites it: the check must say so.
-    if (!context.prompter.FirstError() && parser.HoldsNul())
-        ShowErrorBox("Ini file error: " + parser.FileName()
-                     + " holds a NUL byte; Korvane reads only the text before it and never rewrites the file");
-    const std::optional<std::string>& error = context.prompter.FirstError();
+    else if (read->holdsNul)
+        error = "Ini file error: " + ini.FileName()
+                + " holds a NUL byte; Korvane reads only the text before it and never rewrites the file";
+    if (error) {
+        ShowErrorBox(*error);
+        error = ErrorBoxText(*error);
+    }
+    const TIniParser& parser = read->document;
+    const int found = read->found;
 
     if (context.json) {
         QJsonArray sections;
@@ -90,7 +111,7 @@ int RunCheck(const CommandContext& context)
                               {"error", error ? JsonText(*error) : QJsonValue(QJsonValue::Null)},
                               {"sections", sections}});
     } else if (!error) {
-        PrintLine(parser.FileName() + ": valid, " + Counted(parser.Sections().size(), "section") + ", "
+        PrintLine(ini.FileName() + ": valid, " + Counted(parser.Sections().size(), "section") + ", "
                   + Counted(static_cast<std::size_t>(found), "line section")
                   + (found == 0 ? " (no line will be switched)" : ""));
     }
@@ -99,28 +120,33 @@ int RunCheck(const CommandContext& context)
 
 int RunEvents(const CommandContext& context, SerialDateTime moment)
 {
-    // The texts read the clock: they see the moment asked for.
-    ManualClock clock(moment);
-    const ScopedClock clockScope(clock);
     NamedMutex schFileAccess(kSchFileMutexName);
-    std::vector<std::unique_ptr<TSchEvent>> events;
-    if (auto read = ReadScheduleFile(g_Options.m_SchFile, schFileAccess))
-        events = std::move(*read);
+    auto read = ReadScheduleFile(g_Options.m_SchFile, schFileAccess);
+    if (!read.Ok()) {
+        ShowErrorBox(read.Message());
+        return kExitBadFile;
+    }
+    SchEvents events;
+    if (read.Value())
+        events = std::move(*read.Value());
     else
         std::fprintf(stderr, "korvanectl: no schedule file at %s\n", g_Options.m_SchFile.c_str());
     MakeSchNamesUnique(events);
 
+    bool damaged = false;
     QJsonArray json;
     std::vector<std::vector<std::string>> table{{"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT"}};
     for (const auto& event : events) {
         const std::string name = GetFixedText(event->Name);
         const std::optional<std::string> defect = event->Defect();
-        if (defect)
+        if (defect) {
             ShowErrorBox(TSchEvent::DefectReport(name, *defect));
+            damaged = true;
+        }
         const tIniLine* line = event->DrivenLine();
         const bool active = event->IsActive(moment);
         const SerialDateTime next = event->GetEventTime(moment, true);
-        const std::string nextText = event->NextEventText(kListFormat);
+        const std::string nextText = event->NextEventText(kListFormat, moment);
 
         json.append(QJsonObject{
             {"name", JsonText(name)},
@@ -149,33 +175,39 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
         PrintTable(table);
         PrintLine("\n" + Counted(events.size(), "event") + " at " + momentText + ".");
     }
-    return context.prompter.FirstError() ? kExitBadFile : kExitOk;
+    return damaged ? kExitBadFile : kExitOk;
 }
 
-int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel)
+int RunSetLine(const CommandContext&, int line, LineMode mode, const std::optional<std::string>& channel)
 {
-    TIniParser parser;
+    LoggerIniFile ini(g_Options.m_IniFile);
     // The current channel is read and the line written in one access, so
     // that no change another process makes in between is overwritten.
-    const NamedMutexLock access(parser.FileAccess());
+    const NamedMutexLock access(ini.FileAccess());
     tIniLine record;
     if (channel) {
         record.Index = line - 1;
         SetFixedText(record.ChannelName, *channel);
     } else {
-        std::array<tIniLine, kMaxLines> lines{};
-        parser.ReadIniLines(lines.data());
-        if (context.prompter.FirstError()) {
+        const Result<IniLinesRead> read = ini.ReadIniLines();
+        if (read.FailedToAccess())
+            return Unreachable(read.Message());
+        if (!read.Ok()) {
+            ShowErrorBox(read.Message());
             std::fprintf(stderr, "korvanectl: the line's channel is unknown; give it with --channel\n");
             return kExitBadFile;
         }
-        record = lines.at(static_cast<std::size_t>(line - 1));
+        record = read->lines.at(static_cast<std::size_t>(line - 1));
     }
     // A recording record carries its mode; "disable" stays "disable".
     record.Mode = mode;
     record.Recording = true;
-    parser.WriteIniLine(&record);
-    return context.prompter.FirstError() ? kExitBadFile : kExitOk;
+    const Result<IniLinesWritten> written = ini.WriteIniLines({&record, 1});
+    if (written.FailedToAccess())
+        return Unreachable(written.Message());
+    for (const std::string& refusal : written->refusals)
+        ShowErrorBox(refusal);
+    return written->refusals.empty() ? kExitOk : kExitBadFile;
 }
 
 } // namespace korvane

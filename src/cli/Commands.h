@@ -8,17 +8,14 @@
 
 namespace korvane {
 
-class ReportingPrompter;
-
-// Exit statuses. 3, for a logger.ini that cannot be read or written, comes
-// from the program's own refusal to go on (the prompter's ExitNow).
+// Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadFile = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitIniUnreachable = 3; // logger.ini cannot be read or written
 
 // What every command works with. The paths are already in g_Options.
 struct CommandContext {
-    ReportingPrompter& prompter;
     bool json = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/NamedMutex.h"
+#include "platform/Prompter.h"
 #include "platform/StandardDirs.h"
 #include "schedule/ScheduleFile.h"
 
@@ -88,9 +89,14 @@ int Setup(const std::string& directory)
     }
     if (!std::filesystem::exists(options.m_SchFile)) {
         NamedMutex schFileAccess(kSchFileMutexName);
-        WriteScheduleFile(options.m_SchFile, schFileAccess, DemoEvents(CurrentClock().Now()));
+        const Result<> written = WriteScheduleFile(options.m_SchFile, schFileAccess, DemoEvents(CurrentClock().Now()));
+        if (!written.Ok()) {
+            std::fprintf(stderr, "korvane_demo: %s\n", written.Message().c_str());
+            return 1;
+        }
     }
-    options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height});
+    for (const std::string& message : options.SaveOptions({kWindowNormal, 0, 0, options.m_Width, options.m_Height}))
+        ShowErrorBox(message);
     if (!std::filesystem::exists(optFile))
         return 1; // the reason has been shown
     std::printf("Demo set up in %s: logger.ini, data.sch, data.opt\n", directory.c_str());

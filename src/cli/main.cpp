@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Moment.h"
-#include "cli/ReportingPrompter.h"
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/IniLine.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
@@ -53,7 +52,7 @@ std::string LocalPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-int Run(const QStringList& arguments, ReportingPrompter& prompter)
+int Run(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
@@ -124,16 +123,17 @@ int Run(const QStringList& arguments, ReportingPrompter& prompter)
     bool badOptions = false;
     const bool needsSchedule = command == QLatin1String("events");
     if (!parser.isSet(needsSchedule ? schedule : ini)) {
-        g_Options.LoadOptions();
-        badOptions = prompter.FirstError().has_value();
-        prompter.ForgetErrors();
+        if (const Result<> loaded = g_Options.LoadOptions(); !loaded.Ok()) {
+            ShowErrorBox(loaded.Message());
+            badOptions = true;
+        }
     }
     if (parser.isSet(ini))
         g_Options.m_IniFile = LocalPath(parser.value(ini));
     if (parser.isSet(schedule))
         g_Options.m_SchFile = LocalPath(parser.value(schedule));
 
-    const CommandContext context{prompter, parser.isSet(json)};
+    const CommandContext context{parser.isSet(json)};
     int status = kExitOk;
     if (command == QLatin1String("lines"))
         status = RunLines(context);
@@ -158,10 +158,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
     SetApplicationTitle("korvanectl");
 
-    ReportingPrompter prompter(CurrentPrompter());
-    const ScopedPrompter prompterScope(prompter);
     try {
-        return Run(QCoreApplication::arguments(), prompter);
+        return Run(QCoreApplication::arguments());
     } catch (const std::exception& error) {
         ShowErrorBox(error.what());
         return kExitBadFile;

@@ -3,7 +3,6 @@
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/LittleEndian.h"
-#include "platform/Prompter.h"
 #include "platform/StandardDirs.h"
 
 #include <cstring>
@@ -70,32 +69,29 @@ TOptions::TOptions(OptionsFileLocation location)
 {
 }
 
-void TOptions::LoadOptions()
+Result<> TOptions::LoadOptions()
 {
-    try {
-        NamedMutexLock lock(m_hOptFileAccess);
-        if (!lock.Owns())
-            throw Error("error open data.opt file");
-        const auto file = ReadWholeFile(m_Location.path, kOptionsRecordSize);
-        switch (file.status) {
-        case ReadStatus::Ok:
-            DecodeOptions(file.data, *this);
-            return;
-        case ReadStatus::OpenFailed:
-            return; // no options saved yet: the defaults stand
-        case ReadStatus::WrongSize:
-            throw Error("wrong data.opt file format");
-        case ReadStatus::NoMemory:
-            throw Error("error memory allocation");
-        case ReadStatus::ReadFailed:
-            throw Error("error reading data.opt file");
-        }
-    } catch (const Error& error) {
-        ShowErrorBox(error.what());
+    const NamedMutexLock lock(m_hOptFileAccess);
+    if (!lock.Owns())
+        return Failure{FailureKind::Access, "error open data.opt file"};
+    const auto file = ReadWholeFile(m_Location.path, kOptionsRecordSize);
+    switch (file.status) {
+    case ReadStatus::Ok:
+        DecodeOptions(file.data, *this);
+        return {};
+    case ReadStatus::OpenFailed:
+        return {}; // no options saved yet: the defaults stand
+    case ReadStatus::WrongSize:
+        return Failure{FailureKind::Content, "wrong data.opt file format"};
+    case ReadStatus::NoMemory:
+        return Failure{FailureKind::Access, "error memory allocation"};
+    case ReadStatus::ReadFailed:
+        return Failure{FailureKind::Access, "error reading data.opt file"};
     }
+    AssertionFailed("a read ends Ok, OpenFailed, WrongSize, NoMemory or ReadFailed");
 }
 
-void TOptions::SaveOptions(const WindowPlacement& window)
+std::vector<std::string> TOptions::SaveOptions(const WindowPlacement& window)
 {
     m_WindowState = window.state;
     // Minimized or maximized, the window keeps the last normal placement.
@@ -105,35 +101,37 @@ void TOptions::SaveOptions(const WindowPlacement& window)
         m_Width = window.width;
         m_Height = window.height;
     }
-    bool encoded = false;
-    try {
-        NamedMutexLock lock(m_hOptFileAccess);
-        if (!lock.Owns())
-            throw Error("error open data.opt file");
-        const auto record = EncodeOptions(*this);
-        encoded = true;
-        // A folder that cannot be made shows as the file that cannot be created.
-        if (!m_Location.userFolder.empty())
-            MakeUserFolder(m_Location.userFolder);
-        const auto written = ReplaceFileDurably(
-            m_Location.path, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
-        switch (written.status) {
-        case WriteStatus::Ok:
-            break;
-        case WriteStatus::CreateFailed:
-            throw Error("error creating file: data.opt");
-        case WriteStatus::WriteFailed:
-            throw Error("error writting data file: data.opt");
-        }
-    } catch (const Error& error) {
-        ShowErrorBox(error.what());
-    }
-    // Told with the mutex released: a box can stay open for long.
-    if (encoded)
-        TellPathsNotKept();
+    std::vector<std::string> messages;
+    if (const Result<> written = WriteOptionsFile(); !written.Ok())
+        messages.push_back(written.Message());
+    else
+        TellPathsNotKept(messages);
+    return messages;
 }
 
-void TOptions::TellPathsNotKept()
+Result<> TOptions::WriteOptionsFile()
+{
+    const NamedMutexLock lock(m_hOptFileAccess);
+    if (!lock.Owns())
+        return Failure{FailureKind::Access, "error open data.opt file"};
+    const auto record = EncodeOptions(*this);
+    // A folder that cannot be made shows as the file that cannot be created.
+    if (!m_Location.userFolder.empty())
+        MakeUserFolder(m_Location.userFolder);
+    const auto written = ReplaceFileDurably(
+        m_Location.path, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+    switch (written.status) {
+    case WriteStatus::Ok:
+        return {};
+    case WriteStatus::CreateFailed:
+        return Failure{FailureKind::Access, "error creating file: data.opt"};
+    case WriteStatus::WriteFailed:
+        return Failure{FailureKind::Access, "error writting data file: data.opt"};
+    }
+    AssertionFailed("a write ends Ok, CreateFailed or WriteFailed");
+}
+
+void TOptions::TellPathsNotKept(std::vector<std::string>& messages)
 {
     const struct {
         const std::string& path;
@@ -150,7 +148,7 @@ void TOptions::TellPathsNotKept()
     for (const auto& path : paths) {
         if (!KeptInPathField(path.path) && !path.told) {
             path.told = true;
-            ShowErrorBox(path.message);
+            messages.push_back(path.message);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/NamedMutex.h"
 #include "platform/StandardDirs.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -54,15 +56,14 @@ public:
     explicit TOptions(OptionsFileLocation location);
 
     // Takes every field but the mutex from a valid data.opt. A missing file
-    // leaves the fields as they are; any other failure is shown in the error
-    // box and leaves them as well.
-    void LoadOptions();
+    // leaves the fields as they are; so does a failure, which is returned.
+    Result<> LoadOptions();
 
     // Takes the window state, and the bounds when the state is normal, then
     // replaces data.opt, making the user's folder that holds it if needed.
-    // Failures are shown in the error box, and so is (once per object) a
+    // Returns the messages to show: the failure, or (once per object) each
     // path that data.opt cannot keep.
-    void SaveOptions(const WindowPlacement& window);
+    std::vector<std::string> SaveOptions(const WindowPlacement& window);
 
     const std::string& OptFile() const { return m_Location.path; }
     void SetOptFile(std::string optFile) { m_Location = {std::move(optFile), ""}; }
@@ -78,7 +79,8 @@ public:
     std::uint8_t m_MinimizeToTray = 1;
 
 private:
-    void TellPathsNotKept();
+    Result<> WriteOptionsFile();
+    void TellPathsNotKept(std::vector<std::string>& messages);
 
     OptionsFileLocation m_Location;
     bool m_IniFileNotKeptTold = false;

@@ -124,9 +124,9 @@ std::string TSchEvent::LastEventText(const DateTimeFormat& format) const
     return LastEvent == 0 ? "Never" : FormatDateTime(LastEvent, format);
 }
 
-std::string TSchEvent::NextEventText(const DateTimeFormat& format) const
+std::string TSchEvent::NextEventText(const DateTimeFormat& format, SerialDateTime now) const
 {
-    const SerialDateTime next = GetEventTime(CurrentClock().Now(), true);
+    const SerialDateTime next = GetEventTime(now, true);
     return next == 0 ? "Never" : FormatDateTime(next, format);
 }
 

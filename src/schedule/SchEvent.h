@@ -1,8 +1,9 @@
 #pragma once
 
+#include "loggerconfig/IniLine.h"
 #include "platform/DateTime.h"
+#include "platform/FixedText.h"
 #include "schedule/DateTimeFormat.h"
-#include "schedule/FixedText.h"
 
 #include <array>
 #include <cstddef>
@@ -19,27 +20,6 @@ namespace korvane {
 enum class ScheduleKind : std::uint8_t { Never = 0, Daily = 1, Periodic = 2 };
 enum class StopCondition : std::uint8_t { NoEndTime = 0, Time = 1, Duration = 2 };
 enum class TimeUnit : std::uint8_t { Seconds = 0, Minutes = 1, Hours = 2, Days = 3, Months = 4, Years = 5 };
-enum class LineMode : std::uint8_t { Disable = 0, Vox = 1, Continuous = 2 };
-
-// The logger lines the program handles, line01 to line24.
-inline constexpr int kMaxLines = 24;
-
-// One recording line of the logger: a 56-byte record.
-struct tIniLine {
-    static constexpr std::size_t kImageSize = 56;
-    using Image = std::array<std::uint8_t, kImageSize>;
-
-    std::int32_t Index = 0;               // 0 to 23, section "line" + two digits of Index + 1
-    std::array<char, 50> ChannelName{};   // fixed-width text
-    bool Recording = false;               // run-time state: the owning event holds the line on
-    LineMode Mode = LineMode::Disable;
-
-    Image ToImage() const;
-    void ToImage(std::span<std::uint8_t, kImageSize> out) const;
-    static tIniLine FromImage(std::span<const std::uint8_t, kImageSize> bytes);
-
-    bool operator==(const tIniLine&) const = default;
-};
 
 // One schedule of an event: a 32-byte record.
 struct tSchedule {
@@ -76,16 +56,16 @@ public:
     SerialDateTime GetEventTime(SerialDateTime now, bool next) const;
     // Whether the driven line should be recording at `now`.
     bool IsActive(SerialDateTime now) const;
-    // One scheduler tick: evaluates the event at the clock's current moment
-    // (or switches it off when `suspend` is set), stores the outcome in the
-    // driven line and returns whether its Recording flag changed.
-    bool UpdateState(bool suspend);
+    // One scheduler tick: evaluates the event at `now` (or switches it off
+    // when `suspend` is set), stores the outcome in the driven line and
+    // returns whether its Recording flag changed.
+    bool UpdateState(bool suspend, SerialDateTime now);
 
     // The list texts of the event.
     std::string ChannelText() const;
     std::string StatusText() const;
     std::string LastEventText(const DateTimeFormat& format) const;
-    std::string NextEventText(const DateTimeFormat& format) const;
+    std::string NextEventText(const DateTimeFormat& format, SerialDateTime now) const;
 
     // The line this event drives, Lines[LineIndex]; null when LineIndex does
     // not name a valid entry.

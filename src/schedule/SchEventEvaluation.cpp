@@ -3,7 +3,6 @@
 // result that lies exactly on a run's end must not flip with the compiler.
 #include "schedule/SchEvent.h"
 
-#include "platform/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,12 +226,11 @@ bool TSchEvent::IsActive(SerialDateTime now) const
     }
 }
 
-bool TSchEvent::UpdateState(bool suspend)
+bool TSchEvent::UpdateState(bool suspend, SerialDateTime now)
 {
     tIniLine* line = DrivenLineSlot();
     if (!line)
         return false;
-    const SerialDateTime now = CurrentClock().Now();
     const bool was = line->Recording;
     const bool is = !suspend && IsActive(now);
     if (!was && is)

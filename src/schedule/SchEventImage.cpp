@@ -1,14 +1,20 @@
-// The byte images of the records: explicit little-endian fields at fixed
-// offsets, so that the schedule file is the same on every compiler and word
-// size. Gaps are written as zero bytes and ignored when read.
+// The byte images of the event records: explicit little-endian fields at the
+// offsets of SchRecordLayout.h, so that the schedule file is the same on
+// every compiler and word size.
 #include "schedule/SchEvent.h"
 
 #include "platform/LittleEndian.h"
+#include "schedule/SchRecordLayout.h"
 
 #include <cstring>
 
 namespace korvane {
 namespace {
+
+namespace layout = schrecord;
+
+static_assert(TSchEvent::kImageSize == layout::kSize);
+static_assert(tSchedule::kImageSize == layout::kScheduleSize);
 
 template <typename Enum>
 std::uint8_t EnumByte(Enum value)
@@ -28,77 +34,57 @@ void GetText(std::array<char, N>& field, const std::uint8_t* in)
     std::memcpy(field.data(), in, N);
 }
 
-// The schedule record, 32 bytes.
 void PutSchedule(std::uint8_t* out, const tSchedule& schedule)
 {
-    out[0] = schedule.Enabled;
-    PutDouble(out + 8, schedule.Start);
-    PutDouble(out + 16, schedule.Period);
-    out[24] = EnumByte(schedule.PeriodType);
+    out[layout::kScheduleEnabled] = schedule.Enabled;
+    PutDouble(out + layout::kScheduleStart, schedule.Start);
+    PutDouble(out + layout::kSchedulePeriod, schedule.Period);
+    out[layout::kSchedulePeriodType] = EnumByte(schedule.PeriodType);
 }
 
 tSchedule GetSchedule(const std::uint8_t* in)
 {
     tSchedule schedule;
-    schedule.Enabled = in[0] != 0;
-    schedule.Start = GetDouble(in + 8);
-    schedule.Period = GetDouble(in + 16);
-    schedule.PeriodType = static_cast<TimeUnit>(in[24]);
+    schedule.Enabled = in[layout::kScheduleEnabled] != 0;
+    schedule.Start = GetDouble(in + layout::kScheduleStart);
+    schedule.Period = GetDouble(in + layout::kSchedulePeriod);
+    schedule.PeriodType = static_cast<TimeUnit>(in[layout::kSchedulePeriodType]);
     return schedule;
 }
 
-constexpr std::size_t kLinesOffset = 96;
-constexpr std::size_t kSchedulesOffset = 1448;
+std::span<std::uint8_t, tIniLine::kImageSize> LineSlot(std::uint8_t* record, std::size_t i)
+{
+    return std::span<std::uint8_t, tIniLine::kImageSize>(record + layout::kLines + tIniLine::kImageSize * i,
+                                                         tIniLine::kImageSize);
+}
+
+std::span<const std::uint8_t, tIniLine::kImageSize> LineSlot(const std::uint8_t* record, std::size_t i)
+{
+    return std::span<const std::uint8_t, tIniLine::kImageSize>(record + layout::kLines + tIniLine::kImageSize * i,
+                                                               tIniLine::kImageSize);
+}
 
 } // namespace
-
-void tIniLine::ToImage(std::span<std::uint8_t, kImageSize> out) const
-{
-    std::uint8_t* bytes = out.data();
-    PutInt32(bytes, Index);
-    PutText(bytes + 4, ChannelName);
-    bytes[54] = Recording;
-    bytes[55] = EnumByte(Mode);
-}
-
-tIniLine::Image tIniLine::ToImage() const
-{
-    Image image{};
-    ToImage(image);
-    return image;
-}
-
-tIniLine tIniLine::FromImage(std::span<const std::uint8_t, kImageSize> bytes)
-{
-    const std::uint8_t* in = bytes.data();
-    tIniLine line;
-    line.Index = GetInt32(in);
-    GetText(line.ChannelName, in + 4);
-    line.Recording = in[54] != 0;
-    line.Mode = static_cast<LineMode>(in[55]);
-    return line;
-}
 
 TSchEvent::Image TSchEvent::ToImage() const
 {
     Image image{};
     std::uint8_t* out = image.data();
-    PutText(out, Name);
-    out[50] = EndDateEnabled;
-    PutDouble(out + 56, EndDate);
-    PutDouble(out + 64, EndTime);
-    PutDouble(out + 72, Duration);
-    out[80] = EnumByte(DurationType);
-    out[81] = EnumByte(StopCondition);
-    PutDouble(out + 88, LastEvent);
+    PutText(out + layout::kName, Name);
+    out[layout::kEndDateEnabled] = EndDateEnabled;
+    PutDouble(out + layout::kEndDate, EndDate);
+    PutDouble(out + layout::kEndTime, EndTime);
+    PutDouble(out + layout::kDuration, Duration);
+    out[layout::kDurationType] = EnumByte(DurationType);
+    out[layout::kStopCondition] = EnumByte(StopCondition);
+    PutDouble(out + layout::kLastEvent, LastEvent);
     for (std::size_t i = 0; i < Lines.size(); ++i)
-        Lines[i].ToImage(std::span<std::uint8_t, tIniLine::kImageSize>(out + kLinesOffset + tIniLine::kImageSize * i,
-                                                                         tIniLine::kImageSize));
-    PutInt32(out + 1440, LineIndex);
-    PutInt32(out + 1444, LineCount);
+        Lines[i].ToImage(LineSlot(out, i));
+    PutInt32(out + layout::kLineIndex, LineIndex);
+    PutInt32(out + layout::kLineCount, LineCount);
     for (std::size_t i = 0; i < Schedules.size(); ++i)
-        PutSchedule(out + kSchedulesOffset + tSchedule::kImageSize * i, Schedules[i]);
-    out[1544] = EnumByte(ScheduleKind);
+        PutSchedule(out + layout::kSchedules + layout::kScheduleSize * i, Schedules[i]);
+    out[layout::kScheduleKind] = EnumByte(ScheduleKind);
     return image;
 }
 
@@ -106,22 +92,21 @@ TSchEvent TSchEvent::FromImage(std::span<const std::uint8_t, kImageSize> bytes)
 {
     const std::uint8_t* in = bytes.data();
     TSchEvent event{Unfilled{}};
-    GetText(event.Name, in);
-    event.EndDateEnabled = in[50] != 0;
-    event.EndDate = GetDouble(in + 56);
-    event.EndTime = GetDouble(in + 64);
-    event.Duration = GetDouble(in + 72);
-    event.DurationType = static_cast<TimeUnit>(in[80]);
-    event.StopCondition = static_cast<korvane::StopCondition>(in[81]);
-    event.LastEvent = GetDouble(in + 88);
+    GetText(event.Name, in + layout::kName);
+    event.EndDateEnabled = in[layout::kEndDateEnabled] != 0;
+    event.EndDate = GetDouble(in + layout::kEndDate);
+    event.EndTime = GetDouble(in + layout::kEndTime);
+    event.Duration = GetDouble(in + layout::kDuration);
+    event.DurationType = static_cast<TimeUnit>(in[layout::kDurationType]);
+    event.StopCondition = static_cast<korvane::StopCondition>(in[layout::kStopCondition]);
+    event.LastEvent = GetDouble(in + layout::kLastEvent);
     for (std::size_t i = 0; i < event.Lines.size(); ++i)
-        event.Lines[i] = tIniLine::FromImage(std::span<const std::uint8_t, tIniLine::kImageSize>(
-            in + kLinesOffset + tIniLine::kImageSize * i, tIniLine::kImageSize));
-    event.LineIndex = GetInt32(in + 1440);
-    event.LineCount = GetInt32(in + 1444);
+        event.Lines[i] = tIniLine::FromImage(LineSlot(in, i));
+    event.LineIndex = GetInt32(in + layout::kLineIndex);
+    event.LineCount = GetInt32(in + layout::kLineCount);
     for (std::size_t i = 0; i < event.Schedules.size(); ++i)
-        event.Schedules[i] = GetSchedule(in + kSchedulesOffset + tSchedule::kImageSize * i);
-    event.ScheduleKind = static_cast<korvane::ScheduleKind>(in[1544]);
+        event.Schedules[i] = GetSchedule(in + layout::kSchedules + layout::kScheduleSize * i);
+    event.ScheduleKind = static_cast<korvane::ScheduleKind>(in[layout::kScheduleKind]);
     return event;
 }
 

@@ -13,56 +13,56 @@ namespace {
 
 constexpr std::size_t kRecordSize = TSchEvent::kImageSize;
 
-void Lock(NamedMutexLock& lock)
+Failure Fault(FailureKind kind, const char* message)
 {
-    if (!lock.Owns())
-        throw Error("Error opening schedule file");
+    return {kind, message};
 }
 
 } // namespace
 
-std::optional<std::vector<std::unique_ptr<TSchEvent>>> ReadScheduleFile(const std::string& path,
-                                                                       NamedMutex& mutex)
+Result<std::optional<SchEvents>> ReadScheduleFile(const std::string& path, NamedMutex& mutex)
 {
-    NamedMutexLock lock(mutex);
-    Lock(lock);
+    const NamedMutexLock lock(mutex);
+    if (!lock.Owns())
+        return Fault(FailureKind::Access, "Error opening schedule file");
     const FileReadResult file = ReadWholeFile(path);
     switch (file.status) {
     case ReadStatus::Ok:
         break;
     case ReadStatus::OpenFailed:
-        return std::nullopt;
+        return std::optional<SchEvents>();
     case ReadStatus::NoMemory:
-        throw Error("Error memory allocation");
+        return Fault(FailureKind::Access, "Error memory allocation");
     case ReadStatus::WrongSize:
     case ReadStatus::ReadFailed:
-        throw Error("Bad schedule file format");
+        return Fault(FailureKind::Content, "Bad schedule file format");
     }
     if (file.data.size() % kRecordSize != 0)
-        throw Error("Bad schedule file format");
+        return Fault(FailureKind::Content, "Bad schedule file format");
 
     try {
-        std::vector<std::unique_ptr<TSchEvent>> events;
+        SchEvents events;
         events.reserve(file.data.size() / kRecordSize);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data.data());
         for (std::size_t offset = 0; offset < file.data.size(); offset += kRecordSize)
             events.push_back(std::make_unique<TSchEvent>(
                 TSchEvent::FromFileRecord(std::span<const std::uint8_t, kRecordSize>(bytes + offset, kRecordSize))));
-        return events;
+        return std::optional(std::move(events));
     } catch (const std::bad_alloc&) {
-        throw Error("Error memory allocation");
+        return Fault(FailureKind::Access, "Error memory allocation");
     }
 }
 
-void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events)
+Result<> WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events)
 {
-    NamedMutexLock lock(mutex);
-    Lock(lock);
+    const NamedMutexLock lock(mutex);
+    if (!lock.Owns())
+        return Fault(FailureKind::Access, "Error opening schedule file");
     std::string buffer;
     try {
         buffer.reserve(events.size() * kRecordSize);
     } catch (const std::bad_alloc&) {
-        throw Error("Error memory allocation");
+        return Fault(FailureKind::Access, "Error memory allocation");
     }
     for (const TSchEvent* event : events) {
         const TSchEvent::Image image = event->ToImage();
@@ -70,22 +70,22 @@ void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::ve
     }
     switch (ReplaceFileDurably(path, buffer).status) {
     case WriteStatus::Ok:
-        return;
+        return {};
     case WriteStatus::CreateFailed:
-        throw Error("Error creating schedule file");
+        return Fault(FailureKind::Access, "Error creating schedule file");
     case WriteStatus::WriteFailed:
-        throw Error("Error writing data schedule file");
+        return Fault(FailureKind::Access, "Error writing data schedule file");
     }
+    AssertionFailed("a write ends Ok, CreateFailed or WriteFailed");
 }
 
-void WriteScheduleFile(const std::string& path, NamedMutex& mutex,
-                       const std::vector<std::unique_ptr<TSchEvent>>& events)
+Result<> WriteScheduleFile(const std::string& path, NamedMutex& mutex, const SchEvents& events)
 {
     std::vector<const TSchEvent*> records;
     records.reserve(events.size());
     for (const auto& event : events)
         records.push_back(event.get());
-    WriteScheduleFile(path, mutex, records);
+    return WriteScheduleFile(path, mutex, records);
 }
 
 std::string CheckSchName(const std::string& name, const std::function<bool(const std::string&)>& taken)
@@ -96,7 +96,7 @@ std::string CheckSchName(const std::string& name, const std::function<bool(const
     return candidate;
 }
 
-void MakeSchNamesUnique(const std::vector<std::unique_ptr<TSchEvent>>& events)
+void MakeSchNamesUnique(const SchEvents& events)
 {
     std::unordered_set<std::string> names{std::string()};
     for (const auto& event : events) {

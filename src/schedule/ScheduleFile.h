@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "schedule/SchEvent.h"
 
 #include <functional>
@@ -17,18 +18,18 @@ inline constexpr const char* kSchFileMutexName = "Korvane::m_hSchFileAccess";
 
 // data.sch: nothing but event records of TSchEvent::kImageSize bytes, one
 // after the other. Both operations hold `mutex` for the whole access and
-// raise Error with the message to show.
+// fail with the message to show.
+
+using SchEvents = std::vector<std::unique_ptr<TSchEvent>>;
 
 // The events of the file, in file order, none of them recording yet; nothing
 // when the file cannot be opened (as a rule, when it does not exist).
-std::optional<std::vector<std::unique_ptr<TSchEvent>>> ReadScheduleFile(const std::string& path,
-                                                                       NamedMutex& mutex);
+Result<std::optional<SchEvents>> ReadScheduleFile(const std::string& path, NamedMutex& mutex);
 
 // Replaces the file with the records of `events`, in their order. The old
 // file stays whole until the new one is complete on disk.
-void WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events);
-void WriteScheduleFile(const std::string& path, NamedMutex& mutex,
-                       const std::vector<std::unique_ptr<TSchEvent>>& events);
+Result<> WriteScheduleFile(const std::string& path, NamedMutex& mutex, const std::vector<const TSchEvent*>& events);
+Result<> WriteScheduleFile(const std::string& path, NamedMutex& mutex, const SchEvents& events);
 
 // `name` itself when `taken` says it is free, else `name`, a space and the
 // first counter from 1 up that is free.
@@ -38,6 +39,6 @@ std::string CheckSchName(const std::string& name, const std::function<bool(const
 // each gets a name that no event before it holds. An empty name counts as
 // taken (the new row's own caption is empty), and the stored name is cut to
 // its field, so a suffix that the cut removes leaves the clash.
-void MakeSchNamesUnique(const std::vector<std::unique_ptr<TSchEvent>>& events);
+void MakeSchNamesUnique(const SchEvents& events);
 
 } // namespace korvane

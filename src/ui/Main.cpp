@@ -1,10 +1,9 @@
 #include "ui/Main.h"
 
-#include "loggerconfig/IniParser.h"
 #include "options/Options.h"
 #include "platform/Error.h"
 #include "platform/Prompter.h"
-#include "schedule/ScheduleFile.h"
+#include "platform/Clock.h"
 #include "ui/Application.h"
 #include "ui/Pictures.h"
 #include "ui_Main.h"
@@ -24,7 +23,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kColumnWidths[EventListModel::ColumnCount] = {200, 70, 70, 120, 120};
+constexpr int kColumnWidths[ScheduleList::ColumnCount] = {200, 70, 70, 120, 120};
 
 Qt::WindowStates WindowStateFromOptions(std::uint8_t state)
 {
@@ -58,7 +57,9 @@ void ConnectHandler(Sender* sender, Signal signal, TMainForm* form, void (TMainF
 } // namespace
 
 TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
-    : QMainWindow(parent), m_hSchFileAccess(kSchFileMutexName), ui(std::make_unique<Ui::TMainForm>())
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()),
+      m_Scheduler(std::make_unique<TScheduler>(
+          format, [this](const auto& currentLines) { return WriteIniLines(currentLines); }))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -82,9 +83,9 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     const QList<QAction*> tools = ui->ToolBar->actions();
     ui->ToolBar->insertWidget(tools.at(tools.indexOf(ui->aFileExit) - 1), tbViewStyle);
 
-    m_List = new EventListModel(format, this);
-    ui->ListView->setModel(m_List);
-    ui->ListViewIcons->setModel(m_List);
+    m_List = std::make_unique<EventListModel>(Events());
+    ui->ListView->setModel(m_List.get());
+    ui->ListViewIcons->setModel(m_List.get());
     ui->ListViewIcons->setSelectionModel(ui->ListView->selectionModel());
     QHeaderView* header = ui->ListView->header();
     header->setSectionsClickable(true);
@@ -95,8 +96,8 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     const QString widestMoment = QString::fromStdString(
         FormatDateTime(SerialFromCivil({std::chrono::year{2088} / 12 / 28, 23, 58, 58}), format));
     const int momentWidth = ui->ListView->fontMetrics().horizontalAdvance(widestMoment) + 16;
-    for (int column = 0; column < EventListModel::ColumnCount; ++column) {
-        const bool moment = column == EventListModel::ColumnLastEvent || column == EventListModel::ColumnNextEvent;
+    for (int column = 0; column < ScheduleList::ColumnCount; ++column) {
+        const bool moment = column == ScheduleList::ColumnLastEvent || column == ScheduleList::ColumnNextEvent;
         header->resizeSection(column, moment ? std::max(kColumnWidths[column], momentWidth) : kColumnWidths[column]);
     }
 
@@ -123,8 +124,8 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     ConnectHandler(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    &TMainForm::ListViewSelectItem);
     // Removing rows can drop the selection without a selection change.
-    ConnectHandler(m_List, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
-    ConnectHandler(m_List, &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
+    ConnectHandler(m_List.get(), &QAbstractItemModel::rowsRemoved, this, &TMainForm::ListViewSelectItem);
+    ConnectHandler(m_List.get(), &QAbstractItemModel::modelReset, this, &TMainForm::ListViewSelectItem);
     ConnectHandler(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
     ConnectHandler(tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
     ConnectHandler(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
@@ -152,7 +153,6 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     m_Modified = false;
-    m_InTimer = false;
 
     if (g_Options.m_Left != 0 || g_Options.m_Top != 0)
         move(g_Options.m_Left != 0 ? g_Options.m_Left : x(), g_Options.m_Top != 0 ? g_Options.m_Top : y());
@@ -163,18 +163,6 @@ void TMainForm::FormCreate()
     m_SortColumn = 1;
     LoadSchEvents();
     ListViewSelectItem();
-}
-
-void TMainForm::ReadLineTable()
-{
-    m_Timer->stop();
-    {
-        const IniAccessScope access(m_InIniAccess);
-        TIniParser parser;
-        m_IniLineCount = parser.ReadIniLines(m_IniLines.data());
-    }
-    PhaseTimer();
-    m_Suspend = m_IniLineCount == 0;
 }
 
 void TMainForm::CloseWithoutQuestion()
@@ -239,8 +227,9 @@ void TMainForm::SaveWithoutQuestion()
 
 void TMainForm::FormClose()
 {
-    g_Options.SaveOptions(Placement());
-    m_Suspend = true;
+    for (const std::string& message : g_Options.SaveOptions(Placement()))
+        ShowErrorBox(message);
+    m_Scheduler->m_Suspend = true;
     TimerTimer();
 }
 
@@ -260,19 +249,11 @@ void TMainForm::LastChanceClose()
     if (m_Modified)
         SaveWithoutQuestion();
     // The placement stays as it was loaded: the window cannot be asked.
-    g_Options.SaveOptions({g_Options.m_WindowState, g_Options.m_Left, g_Options.m_Top, g_Options.m_Width,
-                           g_Options.m_Height});
-    m_Suspend = true;
-    for (int position = 0; position < m_List->Count(); ++position) {
-        TSchEvent& event = *m_List->At(position).event;
-        try {
-            if (event.UpdateState(true))
-                QueueLineWrite(*event.DrivenLine());
-        } catch (const std::exception&) {
-            // a damaged record holds no line on
-        }
-    }
-    WritePendingLines();
+    const WindowPlacement loaded{g_Options.m_WindowState, g_Options.m_Left, g_Options.m_Top, g_Options.m_Width,
+                                 g_Options.m_Height};
+    for (const std::string& message : g_Options.SaveOptions(loaded))
+        ShowErrorBox(message);
+    m_Scheduler->SuspendWalk(CurrentClock().Now());
 }
 
 WindowPlacement TMainForm::Placement() const
@@ -354,8 +335,8 @@ void TMainForm::ListViewSelectItem()
 void TMainForm::ListViewColumnClick(int column)
 {
     m_SortColumn = column;
-    m_List->FlipColumnSign(column);
-    m_List->Sort(m_SortColumn);
+    Events().FlipColumnSign(column);
+    Events().Sort(m_SortColumn);
 }
 
 void TMainForm::aTaskDeleteExecute()
@@ -367,7 +348,7 @@ void TMainForm::aTaskDeleteExecute()
     if (selected.isEmpty())
         return;
     m_Modified = true;
-    m_List->RemoveAt(selected.constFirst().row());
+    Events().RemoveAt(selected.constFirst().row());
 }
 
 } // namespace korvane

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/NamedMutex.h"
-#include "schedule/SchEvent.h"
+#include "loggerconfig/LoggerIniFile.h"
+#include "scheduler/Scheduler.h"
 #include "ui/EventListModel.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +25,18 @@ namespace korvane {
 
 struct WindowPlacement;
 
-// The main window: the list of scheduled events, the scheduler tick that
-// switches their lines in logger.ini, the schedule file and the commands.
-// It frees itself once it has closed.
+// The main window: the view of the scheduler's list, the tick that drives
+// its walk, the schedule file and the commands. It owns what the scheduler
+// leaves to its driver: the paths in g_Options, the questions when
+// logger.ini cannot be reached, and showing what went wrong. It frees itself
+// once it has closed.
 //
 // It does one thing at a time. An access to logger.ini can wait (its tries,
 // then the browse question) and lets events run meanwhile, so while any
 // handler is under way a command or a close that comes is queued and runs,
 // in order, once no handler is left; a tick while logger.ini is being
 // waited for evaluates nothing. The window is therefore never closed, and
-// never freed, under a running handler. Line writes go through one table of
-// pending records that the write reads when it writes, so the last decision
-// for a line is the one the file gets.
+// never freed, under a running handler.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,18 +70,15 @@ public:
     void aSettingsOptionsExecute();
     void FormClose();
 
-    EventListModel& Events() { return *m_List; }
+    TScheduler& Scheduler() { return *m_Scheduler; }
+    ScheduleList& Events() { return m_Scheduler->Rows(); }
+    EventListModel& EventModel() { return *m_List; }
     Ui::TMainForm& Form() { return *ui; }
     QTimer& Timer() { return *m_Timer; }
 
     std::int32_t m_SortColumn = 1;
-    bool m_Suspend = false; // every event is evaluated as off
     bool m_Modified = false;
-    bool m_InTimer = false; // a walk is under way (it may be paused inside a write of logger.ini)
     int m_InIniAccess = 0;  // accesses to logger.ini under way (each may wait)
-    std::array<tIniLine, kMaxLines> m_IniLines{}; // every entry the line record's default until read
-    std::int32_t m_IniLineCount = 0;
-    NamedMutex m_hSchFileAccess;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,13 +93,10 @@ private:
     // Runs the oldest queued request, when no handler is under way.
     void RunQueued();
 
-    // Marks `line` to be written with its state as it then is; a later
-    // decision for the same line replaces it.
-    void QueueLineWrite(const tIniLine& line);
-    // Writes every pending line record in one rewrite of logger.ini. Returns
-    // false when the access was given up because the program is ending; the
-    // records then stay pending.
-    bool WritePendingLines();
+    // The scheduler's line writer: one rewrite of logger.ini, asking for
+    // another file as long as it cannot be reached. Refusals are shown; a
+    // write given up because the program ends is told on stderr.
+    Result<IniLinesWritten> WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines);
     // Saves what is unsaved and switches off every line an event holds on,
     // touching no widget: the close of a program whose display has gone.
     void LastChanceClose();
@@ -116,27 +108,23 @@ private:
     // Reads the line table from logger.ini with the timer off; nothing is
     // switched on while the file has no line section.
     void ReadLineTable();
-    // The walk proper; gives back what is to be reported once it is over.
-    std::vector<std::string> Walk();
     // Keeps the ticks a few milliseconds after each full second of the clock.
     void PhaseTimer();
     WindowPlacement Placement() const;
     // The part of the Options command after the dialog: switches the lines
     // off under the old paths, then takes the new ones.
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
-    // Writes line `index` of `event` as "disable".
-    void SwitchLineOff(TSchEvent& event, std::int32_t index);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
 
     std::unique_ptr<Ui::TMainForm> ui;
-    EventListModel* m_List = nullptr;
+    std::unique_ptr<TScheduler> m_Scheduler;
+    std::unique_ptr<EventListModel> m_List; // dies before the scheduler whose list it shows
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
     int m_Running = 0;                             // handlers under way, nested ones included
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
-    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
     bool m_CloseWithoutQuestion = false;
     bool m_Closed = false;                         // the closing steps are done
 };

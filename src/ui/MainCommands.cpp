@@ -1,7 +1,7 @@
 #include "ui/Main.h"
 
-#include "loggerconfig/IniParser.h"
 #include "options/Options.h"
+#include "platform/Clock.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Properties.h"
 #include "ui_Main.h"
@@ -15,7 +15,7 @@ void TMainForm::aTaskNewExecute()
     const HandlerScope handler(*this);
     std::unique_ptr<TSchEvent> event;
     {
-        TPropForm dialog(this, nullptr, m_IniLines.data(), m_IniLineCount);
+        TPropForm dialog(this, nullptr, m_Scheduler->m_IniLines.data(), m_Scheduler->m_IniLineCount);
         if (dialog.exec() != QDialog::Accepted)
             return;
         m_Modified = true;
@@ -23,11 +23,11 @@ void TMainForm::aTaskNewExecute()
     }
     if (!event)
         return;
-    EventListModel::Row& row = m_List->Append(std::move(event));
-    m_List->NameRow(row, GetFixedText(row.event->Name));
-    SwitchLineOff(*row.event, row.event->LineIndex);
-    m_List->RefreshTexts(row);
-    m_List->Sort(m_SortColumn);
+    ScheduleRow& row = Events().Append(std::move(event));
+    Events().NameRow(row, GetFixedText(row.event->Name));
+    m_Scheduler->SwitchLineOff(*row.event, row.event->LineIndex);
+    Events().RefreshTexts(row, CurrentClock().Now());
+    Events().Sort(m_SortColumn);
 }
 
 void TMainForm::aTaskOptionsExecute()
@@ -38,31 +38,21 @@ void TMainForm::aTaskOptionsExecute()
     const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    EventListModel::Row& row = m_List->At(selected.constFirst().row());
+    ScheduleRow& row = Events().At(selected.constFirst().row());
     const std::int32_t oldLine = row.event->LineIndex;
     {
-        TPropForm dialog(this, row.event.get(), m_IniLines.data(), m_IniLineCount);
+        TPropForm dialog(this, row.event.get(), m_Scheduler->m_IniLines.data(), m_Scheduler->m_IniLineCount);
         if (dialog.exec() != QDialog::Accepted) {
             SwitchOffAbandonedLine(*row.event, oldLine);
             return;
         }
         m_Modified = true;
     }
-    m_List->NameRow(row, GetFixedText(row.event->Name));
-    SwitchLineOff(*row.event, oldLine);
-    SwitchLineOff(*row.event, row.event->LineIndex);
-    m_List->RefreshTexts(row);
-    m_List->Sort(m_SortColumn);
-}
-
-void TMainForm::SwitchLineOff(TSchEvent& event, std::int32_t index)
-{
-    // A record from a file may name a line it does not hold; there is nothing to switch then.
-    if (index < 0 || index >= std::min(event.LineCount, kMaxLines))
-        return;
-    event.Lines[index].Recording = false;
-    QueueLineWrite(event.Lines[index]);
-    WritePendingLines();
+    Events().NameRow(row, GetFixedText(row.event->Name));
+    m_Scheduler->SwitchLineOff(*row.event, oldLine);
+    m_Scheduler->SwitchLineOff(*row.event, row.event->LineIndex);
+    Events().RefreshTexts(row, CurrentClock().Now());
+    Events().Sort(m_SortColumn);
 }
 
 void TMainForm::SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine)
@@ -72,7 +62,7 @@ void TMainForm::SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine)
     // left to switch it off.
     if (event.LineIndex == oldLine || oldLine < 0 || oldLine >= kMaxLines || !event.Lines[oldLine].Recording)
         return;
-    SwitchLineOff(event, oldLine);
+    m_Scheduler->SwitchLineOff(event, oldLine);
 }
 
 void TMainForm::aSettingsOptionsExecute()
@@ -100,11 +90,11 @@ void TMainForm::ApplyNewPaths(const std::string& iniFile, const std::string& sch
     const bool iniChanged = iniFile != g_Options.m_IniFile;
     const bool schChanged = schFile != g_Options.m_SchFile;
 
-    m_Suspend = true;
+    m_Scheduler->m_Suspend = true;
     TimerTimer();
     if (schChanged)
         SaveSchEvents(false);
-    m_Suspend = false;
+    m_Scheduler->m_Suspend = false;
 
     g_Options.m_IniFile = iniFile;
     g_Options.m_SchFile = schFile;

@@ -1,12 +1,12 @@
 #include "ui/Main.h"
 
-#include "loggerconfig/IniParser.h"
+#include "options/Options.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "ui/IniFileQuestions.h"
 
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,18 +20,6 @@ constexpr int kTickPhase = 10;
 // How far a tick may stray from its phase before the timer is set anew.
 constexpr int kTickSlack = 40;
 
-// Clears the walk's flag however the walk ends.
-class WalkScope {
-public:
-    explicit WalkScope(bool& inTimer) : m_InTimer(inTimer) { m_InTimer = true; }
-    ~WalkScope() { m_InTimer = false; }
-    WalkScope(const WalkScope&) = delete;
-    WalkScope& operator=(const WalkScope&) = delete;
-
-private:
-    bool& m_InTimer;
-};
-
 } // namespace
 
 void TMainForm::TimerTimer()
@@ -39,82 +27,46 @@ void TMainForm::TimerTimer()
     // While logger.ini is waited for, by this walk or by a command, the tick
     // evaluates nothing: what it decided could not be written before the
     // access under way has ended.
-    if (m_InTimer || m_InIniAccess > 0)
+    if (m_Scheduler->m_InTimer || m_InIniAccess > 0)
         return;
     const HandlerScope handler(*this);
-    const std::vector<std::string> problems = Walk();
+    const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now());
+    Events().Sort(m_SortColumn);
     PhaseTimer();
     for (const std::string& problem : problems)
         ShowErrorBox(problem);
 }
 
-std::vector<std::string> TMainForm::Walk()
+Result<IniLinesWritten> TMainForm::WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines)
 {
-    const WalkScope scope(m_InTimer);
-    std::vector<std::string> problems;
-    // The lines whose state changed are written in one rewrite of logger.ini
-    // once every row has been judged: with many lines due at the same
-    // second, the last one switches as soon as the first.
-    for (int position = 0; position < m_List->Count(); ++position) {
-        EventListModel::Row& row = m_List->At(position);
-        try {
-            if (!row.defectReported) {
-                if (const auto defect = row.event->Defect()) {
-                    row.defectReported = true;
-                    problems.push_back(TSchEvent::DefectReport(row.caption, *defect));
-                }
-            }
-            if (row.event->UpdateState(m_Suspend))
-                QueueLineWrite(*row.event->DrivenLine());
-            m_List->RefreshTexts(row);
-        } catch (const std::exception& error) {
-            if (!row.defectReported) {
-                row.defectReported = true;
-                problems.push_back("Scheduled event \"" + row.caption + "\" cannot be evaluated: " + error.what());
-            }
-        }
-    }
-    WritePendingLines();
-    m_List->Sort(m_SortColumn);
-    return problems;
-}
-
-void TMainForm::QueueLineWrite(const tIniLine& line)
-{
-    m_PendingLines.at(static_cast<std::size_t>(line.Index)) = line;
-}
-
-bool TMainForm::WritePendingLines()
-{
-    if (std::ranges::none_of(m_PendingLines, [](const auto& line) { return line.has_value(); }))
-        return true;
     const IniAccessScope access(m_InIniAccess);
-    // Taken once the file is read, after any wait: what is written is each
-    // line's last decision.
-    std::vector<tIniLine> taken;
-    TIniParser parser;
-    const bool written = parser.WriteIniLines([&] {
-        taken.clear();
-        for (const auto& line : m_PendingLines)
-            if (line)
-                taken.push_back(*line);
-        return taken;
+    Result<IniLinesWritten> written = AccessIniFileAsking<IniLinesWritten>([&](LoggerIniFile& ini) {
+        Result<IniLinesWritten> attempt = ini.WriteIniLines(currentLines);
+        for (const std::string& refusal : attempt->refusals)
+            ShowErrorBox(refusal);
+        return attempt;
     });
-    if (!written) {
+    if (written.FailedToAccess()) {
         std::string lines;
-        for (const auto& line : m_PendingLines)
-            if (line)
-                lines += (lines.empty() ? "" : ", ") + LineSectionName(line->Index);
-        std::fprintf(stderr, "Korvane: %s could not be reached; not switched: %s\n", parser.FileName().c_str(),
+        for (const tIniLine& line : currentLines())
+            lines += (lines.empty() ? "" : ", ") + LineSectionName(line.Index);
+        std::fprintf(stderr, "Korvane: %s could not be reached; not switched: %s\n", g_Options.m_IniFile.c_str(),
                      lines.c_str());
-        return false;
     }
-    for (const tIniLine& line : taken) {
-        auto& pending = m_PendingLines[static_cast<std::size_t>(line.Index)];
-        if (pending == line)
-            pending.reset();
+    return written;
+}
+
+void TMainForm::ReadLineTable()
+{
+    m_Timer->stop();
+    {
+        const IniAccessScope access(m_InIniAccess);
+        const Result<IniLinesRead> read = AccessIniFileAsking<IniLinesRead>(
+            [this](LoggerIniFile& ini) { return m_Scheduler->ReadLineTable(ini); });
+        if (!read.Ok() && !read.FailedToAccess())
+            ShowErrorBox(read.Message());
     }
-    return true;
+    PhaseTimer();
 }
 
 void TMainForm::PhaseTimer()

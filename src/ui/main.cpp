@@ -28,7 +28,8 @@ int main(int, char** argv)
     TerminationSignals terminationSignals;
 
     // Errors about data.opt carry the default title: the title comes after.
-    g_Options.LoadOptions();
+    if (const Result<> loaded = g_Options.LoadOptions(); !loaded.Ok())
+        ShowErrorBox(loaded.Message());
     SetApplicationTitle("Korvane");
     Application::setApplicationDisplayName(QStringLiteral("Korvane"));
 

@@ -30,7 +30,8 @@ TEST(KorvaneDemo, SetsUpFilesThatSwitchLinesWithinAMinuteOnlyOnce)
     EXPECT_EQ(check.out, (bin / "logger.ini").string() + ": valid, 5 sections, 4 line sections\n");
 
     NamedMutex mutex(kSchFileMutexName);
-    const auto events = ReadScheduleFile((bin / "data.sch").string(), mutex);
+    const auto read = ReadScheduleFile((bin / "data.sch").string(), mutex);
+    const std::optional<SchEvents>& events = read.Value();
     ASSERT_TRUE(events && !events->empty());
     const SerialDateTime start = events->front()->Schedules[2].Start;
     const auto activeAt = [&](double seconds) {

@@ -32,7 +32,7 @@ std::unique_ptr<TSchEvent> ListedEvent(const Schedule& s)
 void WriteSchedule(const fs::path& path, const std::vector<std::unique_ptr<TSchEvent>>& events)
 {
     NamedMutex mutex(kSchFileMutexName);
-    WriteScheduleFile(path.string(), mutex, events);
+    ASSERT_TRUE(WriteScheduleFile(path.string(), mutex, events).Ok());
 }
 
 CliResult Events(const fs::path& schedule, const QStringList& more)

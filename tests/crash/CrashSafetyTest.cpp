@@ -6,9 +6,8 @@
 // KORVANE_CRASH_KILLS=<n> sets the kills per writer for a longer run.
 
 #include "CrashFixture.h"
-#include "FakePrompter.h"
 #include "TempDir.h"
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
 #include "platform/NamedMutex.h"
 #include "schedule/ScheduleFile.h"
@@ -166,11 +165,10 @@ protected:
         ASSERT_TRUE(alpha || text == test::CrashIniText(false)) << "torn logger.ini:\n" << text;
         ExpectOnlyTemporaries(m_Dir.Path(), {"logger.ini"}, m_Leftovers);
 
-        test::FakePrompter prompter;
-        TIniParser parser;
         const tIniLine line = test::CrashLine(!alpha);
-        parser.WriteIniLine(&line);
-        EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front().text;
+        const Result<IniLinesWritten> written = LoggerIniFile(m_Ini.string()).WriteIniLines({&line, 1});
+        EXPECT_TRUE(written.Ok()) << written.Message();
+        EXPECT_TRUE(written->refusals.empty());
         EXPECT_EQ(test::ReadFileBytes(m_Ini), test::CrashIniText(!alpha));
         EXPECT_EQ(test::FolderNames(m_Dir.Path()), std::set<std::string>{"logger.ini"});
     }
@@ -222,7 +220,7 @@ TEST(SchCrash, KilledSaveLoopLeavesTheOldOrTheNewFile)
     for (const TSchEvent& event : events)
         pointers.push_back(&event);
     NamedMutex mutex(kSchFileMutexName);
-    WriteScheduleFile(sch.string(), mutex, pointers);
+    ASSERT_TRUE(WriteScheduleFile(sch.string(), mutex, pointers).Ok());
 
     // The images by name of the list without and with the spare event.
     std::map<std::string, TSchEvent::Image> without;
@@ -241,7 +239,9 @@ TEST(SchCrash, KilledSaveLoopLeavesTheOldOrTheNewFile)
             return child;
         },
         [&] {
-            const auto loaded = ReadScheduleFile(sch.string(), mutex);
+            const auto read = ReadScheduleFile(sch.string(), mutex);
+            ASSERT_TRUE(read.Ok()) << read.Message();
+            const std::optional<SchEvents>& loaded = read.Value();
             ASSERT_TRUE(loaded.has_value());
             std::map<std::string, TSchEvent::Image> images;
             for (const auto& event : *loaded)
@@ -254,8 +254,8 @@ TEST(SchCrash, KilledSaveLoopLeavesTheOldOrTheNewFile)
             std::vector<const TSchEvent*> next = pointers;
             if (!hasSpare)
                 next.push_back(&spare);
-            WriteScheduleFile(sch.string(), mutex, next);
-            EXPECT_EQ(ReadScheduleFile(sch.string(), mutex)->size(), next.size());
+            ASSERT_TRUE(WriteScheduleFile(sch.string(), mutex, next).Ok());
+            EXPECT_EQ(ReadScheduleFile(sch.string(), mutex).Value()->size(), next.size());
             EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"data.sch", "logger.ini"}));
         });
     std::cout << leftovers << " temporary files left by kills, all cleared\n";

@@ -3,11 +3,12 @@
 // (see CrashFixture.h), so that whatever moment a kill hits, the file can be
 // checked against both. Prints "ready" once the first write is done.
 //
-//   korvane_crash_writer ini <folder>   TIniParser::WriteIniLine on <folder>/logger.ini
+//   korvane_crash_writer ini <folder>   LoggerIniFile::WriteIniLines on <folder>/logger.ini
 //   korvane_crash_writer sch <folder>   the main window's SaveSchEvents on <folder>/data.sch
 
 #include "CrashFixture.h"
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/LoggerIniFile.h"
+#include "platform/Clock.h"
 #include "options/Options.h"
 #include "ui/Main.h"
 
@@ -33,9 +34,8 @@ void Ready()
 [[noreturn]] void WriteIniForever()
 {
     for (bool flip = true;; flip = !flip) {
-        TIniParser parser;
         const tIniLine line = test::CrashLine(flip);
-        parser.WriteIniLine(&line);
+        (void)LoggerIniFile(g_Options.m_IniFile).WriteIniLines({&line, 1});
         static bool first = true;
         if (std::exchange(first, false))
             Ready();
@@ -46,7 +46,7 @@ void Ready()
 // and shrinks by one record from save to save.
 [[noreturn]] void SaveScheduleForever(TMainForm& form)
 {
-    EventListModel& list = form.Events();
+    ScheduleList& list = form.Events();
     for (bool flip = true;; flip = !flip) {
         if (flip) {
             for (int position = 0; position < list.Count(); ++position)
@@ -55,9 +55,9 @@ void Ready()
                     break;
                 }
         } else {
-            EventListModel::Row& row = list.Append(std::make_unique<TSchEvent>(test::SpareEvent()));
+            ScheduleRow& row = list.Append(std::make_unique<TSchEvent>(test::SpareEvent()));
             list.NameRow(row, test::kSpareName);
-            list.RefreshTexts(row);
+            list.RefreshTexts(row, CurrentClock().Now());
             list.Sort(form.m_SortColumn);
         }
         if (!form.SaveSchEvents(true))

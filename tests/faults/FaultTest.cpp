@@ -5,11 +5,10 @@
 // program's message or its exit status, and leaves the files as they were.
 
 #include "CrashFixture.h"
-#include "FakePrompter.h"
 #include "OtherUser.h"
 #include "ReadHook.h"
 #include "TempDir.h"
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
 #include "platform/Error.h"
 #include "platform/NamedMutex.h"
@@ -255,13 +254,9 @@ TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
 
         const RunResult run = RunChild({true, c.fileSizeLimit}, [&] {
             NamedMutex mutex(kSchFileMutexName);
-            try {
-                WriteScheduleFile(sch.string(), mutex, pointers);
-            } catch (const Error& error) {
-                std::fputs(error.what(), stderr);
-                return 1;
-            }
-            return 0;
+            const Result<> written = WriteScheduleFile(sch.string(), mutex, pointers);
+            std::fputs(written.Message().c_str(), stderr);
+            return written.Ok() ? 0 : 1;
         });
         chmod(folder.c_str(), 0755);
         EXPECT_EQ(run.status, 1);
@@ -282,26 +277,25 @@ TEST(IniFaults, FileGoneForAFewTriesIsWaitedFor)
         SCOPED_TRACE(write ? "write" : "read");
         test::TempDir dir;
         const fs::path ini = dir / "logger.ini";
-        g_Options.m_IniFile = ini.string();
         const ScopedIniRetryPause pause(std::chrono::milliseconds(1));
-        test::FakePrompter prompter;
-        prompter.onProcessEvents = [&] {
-            if (prompter.processEventsCalls == 3)
+        int waits = 0;
+        LoggerIniFile file(ini.string(), [&] {
+            if (++waits == 3)
                 test::WriteFileBytes(ini, kOld);
-        };
+            return true;
+        });
 
-        TIniParser parser;
         if (write) {
             const tIniLine line = test::CrashLine(false);
-            parser.WriteIniLine(&line);
+            EXPECT_TRUE(file.WriteIniLines({&line, 1}).Ok());
             EXPECT_EQ(test::ReadFileBytes(ini), kNew);
         } else {
-            std::array<tIniLine, kMaxLines> lines{};
-            EXPECT_EQ(parser.ReadIniLines(lines.data()), kMaxLines);
-            EXPECT_EQ(GetFixedText(lines[4].ChannelName), "Alpha");
+            const Result<IniLinesRead> read = file.ReadIniLines();
+            ASSERT_TRUE(read.Ok()) << read.Message();
+            EXPECT_EQ(read->found, kMaxLines);
+            EXPECT_EQ(GetFixedText(read->lines[4].ChannelName), "Alpha");
         }
-        EXPECT_TRUE(prompter.shown.empty());
-        EXPECT_EQ(prompter.processEventsCalls, 3);
+        EXPECT_EQ(waits, 3);
         EXPECT_EQ(test::FolderNames(dir.Path()), std::set<std::string>{"logger.ini"});
     }
 }
@@ -314,20 +308,18 @@ TEST(IniFaults, FileRewrittenInPlaceWhileReadIsReadAgain)
     test::TempDir dir;
     const fs::path ini = dir / "logger.ini";
     test::WriteFileBytes(ini, kOld);
-    g_Options.m_IniFile = ini.string();
     const ScopedIniRetryPause pause(std::chrono::milliseconds(1));
-    test::FakePrompter prompter;
+    int waits = 0;
     test::BeforeNextReadOf(ini, [&] {
         std::FILE* file = std::fopen(ini.c_str(), "ab");
         std::fputs("[extra]\r\nKey=grown\r\n", file);
         std::fclose(file);
     });
 
-    std::array<tIniLine, kMaxLines> lines{};
-    EXPECT_EQ(TIniParser().ReadIniLines(lines.data()), kMaxLines);
-
-    EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_EQ(prompter.processEventsCalls, 1);
+    const Result<IniLinesRead> read = LoggerIniFile(ini.string(), [&] { return ++waits > 0; }).ReadIniLines();
+    ASSERT_TRUE(read.Ok()) << read.Message();
+    EXPECT_EQ(read->found, kMaxLines);
+    EXPECT_EQ(waits, 1);
 }
 
 } // namespace

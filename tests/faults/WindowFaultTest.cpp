@@ -166,7 +166,7 @@ private slots:
             QVERIFY(!exitStatus);
             QCOMPARE(test::IniValue(good, "line05"), std::string("vox"));
             QCOMPARE(g_Options.m_IniFile, good.string());
-            const EventListModel& list = form.Events();
+            const ScheduleList& list = form.Events();
             int due = 0;
             while (due < list.Count() && GetFixedText(list.At(due).event->Name) != "Due")
                 ++due;

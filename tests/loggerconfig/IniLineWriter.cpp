@@ -1,6 +1,6 @@
 // A second copy of the program's configuration access, run as a separate
-// process by the tests. The console prompter is in force, so any question
-// is answered No and ends the process with status 3.
+// process by the tests. A logger.ini that cannot be reached ends the process
+// with status 3, as the window's question answered No does.
 //
 //   write <ini> <index> <count> <tag>
 //       <count> times: read the line table, check that line <index> still
@@ -8,25 +8,42 @@
 //       with the channel name "<tag>-<n>" and recording on odd n.
 //   read <ini>
 //       read the line table once.
-#include "loggerconfig/IniParser.h"
-#include "options/Options.h"
+#include "loggerconfig/LoggerIniFile.h"
+#include "platform/FixedText.h"
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace korvane;
 
 namespace {
 
+std::string g_IniFile;
+
+template <typename T>
+const T& ReachedOrEnd(const Result<T>& result)
+{
+    if (result.FailedToAccess()) {
+        std::fprintf(stderr, "%s\n", result.Message().c_str());
+        std::exit(3);
+    }
+    return result.Value();
+}
+
+std::array<tIniLine, kMaxLines> ReadLines()
+{
+    return ReachedOrEnd(LoggerIniFile(g_IniFile).ReadIniLines()).lines;
+}
+
 int WriteLoop(int index, int count, const std::string& tag)
 {
     std::string lastName = "start";
     bool lastRecording = false;
     for (int n = 0; n < count; ++n) {
-        std::array<tIniLine, kMaxLines> lines{};
-        TIniParser().ReadIniLines(lines.data());
+        const std::array<tIniLine, kMaxLines> lines = ReadLines();
         const tIniLine& seen = lines[index];
         const LineMode expectedMode = lastRecording ? LineMode::Vox : LineMode::Disable;
         if (GetFixedText(seen.ChannelName) != lastName || seen.Mode != expectedMode) {
@@ -42,7 +59,7 @@ int WriteLoop(int index, int count, const std::string& tag)
         SetFixedText(line.ChannelName, lastName);
         line.Recording = lastRecording;
         line.Mode = LineMode::Vox;
-        TIniParser().WriteIniLine(&line);
+        ReachedOrEnd(LoggerIniFile(g_IniFile).WriteIniLines({&line, 1}));
     }
     return 0;
 }
@@ -54,11 +71,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 2 ? argv[1] : "";
     if (mode != "write" && mode != "read")
         return 2;
-    g_Options.m_IniFile = argv[2];
+    g_IniFile = argv[2];
     const ScopedIniRetryPause pause(std::chrono::milliseconds(1));
     if (mode == "read") {
-        std::array<tIniLine, kMaxLines> lines{};
-        TIniParser().ReadIniLines(lines.data());
+        ReadLines();
         return 0;
     }
     if (argc != 6)

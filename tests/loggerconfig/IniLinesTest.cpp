@@ -1,10 +1,10 @@
-#include "loggerconfig/IniParser.h"
+#include "loggerconfig/LoggerIniFile.h"
 
-#include "FakePrompter.h"
 #include "MutexChild.h"
 #include "TempDir.h"
-#include "options/Options.h"
+#include "platform/FixedText.h"
 #include "platform/NamedMutex.h"
+#include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,6 @@ using namespace std::string_literals;
 using Lines = std::array<tIniLine, kMaxLines>;
 
 const std::string kMutexName = "Korvane::m_hIniFileAccess";
-const std::string kReadQuestion = "Ini file reading error. Would you like to browse for it?";
-const std::string kWriteQuestion = "Ini file writing error. Would you like to browse for it?";
-const std::string kAnyFile = "Any file (*.*)|*.*";
 
 tIniLine MakeLine(int index, std::string_view channel, bool recording, LineMode mode)
 {
@@ -75,18 +72,27 @@ int ExitStatusOf(pid_t pid)
 
 class IniLinesTest : public ::testing::Test {
 protected:
-    IniLinesTest() { g_Options.m_IniFile = iniPath; }
-    ~IniLinesTest() override { g_Options.m_IniFile = savedIniFile; }
-
     void WriteIni(const std::string& bytes) const { test::WriteFileBytes(iniPath, bytes); }
     std::string IniBytes() const { return test::ReadFileBytes(iniPath); }
 
-    const std::string savedIniFile = g_Options.m_IniFile;
+    // The file, counting the waits between two tries.
+    LoggerIniFile Ini()
+    {
+        return LoggerIniFile(iniPath, [this] {
+            ++waits;
+            if (onWait)
+                onWait();
+            return true;
+        });
+    }
+    Result<IniLinesWritten> Write(const tIniLine& line) { return Ini().WriteIniLines({&line, 1}); }
+
     const test::PrivateRuntimeDir runtimeDir; // our mutex meets no other test's
     const test::TempDir dir;
     const std::string iniPath = (dir / "logger.ini").string();
-    test::FakePrompter prompter;
     const ScopedIniRetryPause pause{0ms};
+    int waits = 0;
+    std::function<void()> onWait;
 };
 
 TEST_F(IniLinesTest, ReadIniLinesFillsRecordsFromLineSections)
@@ -134,18 +140,16 @@ TEST_F(IniLinesTest, ReadIniLinesFillsRecordsFromLineSections)
          0, {{0, "A", LineMode::Vox}, {1, "B", {}}}, "Ini file error: unknown record type met", 2},
     };
 
-    const tIniLine untouched = MakeLine(-1, "old", true, static_cast<LineMode>(9));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteIni(c.text);
-        prompter.shown.clear();
-        Lines lines;
-        lines.fill(untouched);
+        const Result<IniLinesRead> read = Ini().ReadIniLines();
+        const Lines& lines = read->lines;
 
-        EXPECT_EQ(TIniParser().ReadIniLines(lines.data()), c.count);
+        EXPECT_EQ(read->found, c.count);
 
-        Lines expected;
-        expected.fill(untouched);
+        // Records that the reading did not reach keep their defaults.
+        Lines expected{};
         for (int i = 0; i < c.reached; ++i)
             expected[i].Index = i;
         for (const Filled& f : c.filled) {
@@ -156,10 +160,8 @@ TEST_F(IniLinesTest, ReadIniLinesFillsRecordsFromLineSections)
         }
         for (int i = 0; i < kMaxLines; ++i)
             EXPECT_EQ(lines[i], expected[i]) << "record " << i;
-        const std::vector<std::string> errors =
-            c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{ErrorBoxText(c.error)};
-        EXPECT_EQ(prompter.Errors(), errors);
-        EXPECT_EQ(prompter.shown.size(), errors.size()) << "no question is asked";
+        EXPECT_EQ(read.Message(), c.error);
+        EXPECT_FALSE(read.FailedToAccess());
     }
 }
 
@@ -205,11 +207,13 @@ TEST_F(IniLinesTest, WriteIniLineRewritesItsSectionAndKeepsTheRest)
         WriteIni(c.before);
         const tIniLine line = c.line;
 
-        TIniParser().WriteIniLine(&line);
+        const Result<IniLinesWritten> written = Write(line);
 
         EXPECT_EQ(IniBytes(), c.after);
         EXPECT_EQ(line, c.line);
-        EXPECT_TRUE(prompter.shown.empty());
+        ASSERT_TRUE(written.Ok());
+        EXPECT_EQ(written->written, std::vector<tIniLine>{line});
+        EXPECT_TRUE(written->refusals.empty());
     }
 }
 
@@ -241,16 +245,17 @@ TEST_F(IniLinesTest, AWriteThatWouldLoseConfigurationIsRefusedWithOneMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteIni(c.before);
-        prompter.shown.clear();
         const tIniLine line = MakeLine(4, c.channel, true, LineMode::Vox);
 
-        TIniParser().WriteIniLine(&line);
+        const Result<IniLinesWritten> written = Write(line);
 
         EXPECT_EQ(IniBytes(), c.before);
-        ASSERT_EQ(prompter.shown.size(), 1u);
-        EXPECT_EQ(prompter.shown[0].kind, "error");
-        EXPECT_NE(prompter.shown[0].text.find(c.reason), std::string::npos) << prompter.shown[0].text;
-        EXPECT_NE(prompter.shown[0].text.find("line05 was not switched to vox."), std::string::npos);
+        ASSERT_TRUE(written.Ok());
+        EXPECT_TRUE(written->written.empty());
+        ASSERT_EQ(written->refusals.size(), 1u);
+        const std::string shown = ErrorBoxText(written->refusals[0]);
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_NE(shown.find("line05 was not switched to vox."), std::string::npos);
     }
 }
 
@@ -265,30 +270,31 @@ TEST_F(IniLinesTest, SeveralLinesInOneRewrite)
                                          MakeLine(0, "A", true, LineMode::Continuous)};
     WriteIni(before);
 
-    TIniParser().WriteIniLines(lines);
+    Result<IniLinesWritten> written = Ini().WriteIniLines(lines);
 
     EXPECT_EQ(IniBytes(), "[line01]\r\nChannelName=A\r\nMode=continuous\r\n[line02]\r\nChannelName=B\r\nMode=vox\r\n"
                           "[line03]\r\nChannelName=New\r\nMode=continuous\r\n");
-    ASSERT_EQ(prompter.Errors().size(), 1u);
-    EXPECT_NE(prompter.Errors()[0].find("\"B=C\" cannot be stored"), std::string::npos);
-    EXPECT_NE(prompter.Errors()[0].find("; line02 was not switched to vox."), std::string::npos);
+    EXPECT_EQ(written->written, (std::vector<tIniLine>{lines[0], lines[2], lines[3]}));
+    ASSERT_EQ(written->refusals.size(), 1u);
+    EXPECT_NE(written->refusals[0].find("\"B=C\" cannot be stored"), std::string::npos);
+    EXPECT_NE(ErrorBoxText(written->refusals[0]).find("; line02 was not switched to vox."), std::string::npos);
 
-    prompter.shown.clear();
     const std::string broken = "[line01\r\nMode=disable\r\n";
     WriteIni(broken);
-    TIniParser().WriteIniLines(lines);
+    written = Ini().WriteIniLines(lines);
     EXPECT_EQ(IniBytes(), broken);
-    ASSERT_EQ(prompter.Errors().size(), 1u);
-    EXPECT_NE(prompter.Errors()[0].find("; line01 was not switched to vox, line02 was not switched to vox, line03 was "
-                                        "not switched to continuous, line01 was not switched to continuous."),
+    EXPECT_TRUE(written->written.empty());
+    ASSERT_EQ(written->refusals.size(), 1u);
+    EXPECT_NE(ErrorBoxText(written->refusals[0])
+                  .find("; line01 was not switched to vox, line02 was not switched to vox, line03 was "
+                        "not switched to continuous, line01 was not switched to continuous."),
               std::string::npos)
-        << prompter.Errors()[0];
+        << written->refusals[0];
 
-    prompter.shown.clear();
     WriteIni(before);
-    TIniParser().WriteIniLines({&lines[1], 1});
+    written = Ini().WriteIniLines({&lines[1], 1});
     EXPECT_EQ(IniBytes(), before) << "nothing left to write, nothing rewritten";
-    EXPECT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_EQ(written->refusals.size(), 1u);
 }
 
 TEST_F(IniLinesTest, WriteReplacesTheTargetOfALinkAndKeepsItsPermissions)
@@ -299,79 +305,55 @@ TEST_F(IniLinesTest, WriteReplacesTheTargetOfALinkAndKeepsItsPermissions)
     fs::create_symlink(real, iniPath);
     const tIniLine line = MakeLine(0, "A", true, LineMode::Vox);
 
-    TIniParser().WriteIniLine(&line);
+    ASSERT_TRUE(Write(line).Ok());
 
     EXPECT_TRUE(fs::is_symlink(iniPath));
     EXPECT_EQ(test::ReadFileBytes(real), "[line01]\r\nMode=vox\r\nChannelName=A\r\n");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(IniLinesTest, AMissingFileIsTriedFiftyTimesThenNoEndsWithStatus3)
+// A file that is away is tried 50 times; then the access fails to reach it,
+// and nothing is written.
+TEST_F(IniLinesTest, AMissingFileIsTriedFiftyTimesThenFailsToReachIt)
 {
     const tIniLine line = MakeLine(0, "A", true, LineMode::Vox);
     for (const bool writing : {false, true}) {
         SCOPED_TRACE(writing ? "write" : "read");
-        prompter.shown.clear();
-        prompter.processEventsCalls = 0;
-        Lines lines{};
-        TIniParser parser;
+        waits = 0;
 
-        try {
-            writing ? void(parser.WriteIniLine(&line)) : void(parser.ReadIniLines(lines.data()));
-            ADD_FAILURE() << "the operation returned";
-        } catch (const test::ExitRequested& exit) {
-            EXPECT_EQ(exit.status, 3);
-        }
+        const Result<> failure = writing ? Result<>(*Write(line).Fault()) : Result<>(*Ini().ReadIniLines().Fault());
 
-        EXPECT_EQ(prompter.processEventsCalls, 50);
-        ASSERT_EQ(prompter.shown.size(), 1u);
-        EXPECT_EQ(prompter.shown[0].kind, "yesno");
-        EXPECT_EQ(prompter.shown[0].text, writing ? kWriteQuestion : kReadQuestion);
-        EXPECT_EQ(prompter.shown[0].caption, "Warning");
+        EXPECT_TRUE(failure.FailedToAccess());
+        EXPECT_EQ(failure.Message(), writing ? kIniWritingError : kIniReadingError);
+        EXPECT_EQ(waits, 50);
         EXPECT_FALSE(fs::exists(iniPath));
     }
 }
 
-// Once the program is told to end, an access that fails gives up after its
-// current try: no question, no exit, and nothing written.
-TEST_F(IniLinesTest, AnEndingProgramGivesUpWithoutAQuestion)
+// The caller between two tries decides whether to go on: an ending program
+// gives up after the current try.
+TEST_F(IniLinesTest, TheCallerBetweenTriesCanGiveUp)
 {
-    const tIniLine line = MakeLine(0, "A", true, LineMode::Vox);
-    for (const bool writing : {false, true}) {
-        for (const bool duringQuestion : {false, true}) {
-            SCOPED_TRACE(std::string(writing ? "write" : "read") + (duringQuestion ? ", during the question" : ""));
-            test::FakePrompter ending;
-            if (duringQuestion)
-                ending.onQuestion = [&] { ending.RequestEnd(); };
-            else
-                ending.RequestEnd();
-            Lines lines{};
-            TIniParser parser;
+    int asked = 0;
+    LoggerIniFile ini(iniPath, [&] { return ++asked < 3; });
 
-            if (writing)
-                EXPECT_FALSE(parser.WriteIniLine(&line));
-            else
-                EXPECT_EQ(parser.ReadIniLines(lines.data()), 0);
+    EXPECT_TRUE(ini.ReadIniLines().FailedToAccess());
 
-            EXPECT_EQ(ending.shown.size(), duringQuestion ? 1u : 0u);
-            EXPECT_EQ(ending.processEventsCalls, duringQuestion ? 50 : 0);
-            EXPECT_FALSE(fs::exists(iniPath));
-        }
-    }
+    EXPECT_EQ(asked, 3);
 }
 
 // A write that waits stores each line as it is when the file can be written.
 TEST_F(IniLinesTest, AWriteThatWaitedTakesTheLinesAsTheyAreThen)
 {
     std::vector<tIniLine> lines{MakeLine(0, "A", true, LineMode::Vox)};
-    prompter.onProcessEvents = [&] {
+    onWait = [&] {
         lines = {MakeLine(0, "A", false, LineMode::Vox), MakeLine(1, "B", true, LineMode::Continuous)};
         WriteIni("[line01]\r\nMode=vox\r\n");
     };
 
-    EXPECT_TRUE(TIniParser().WriteIniLines([&] { return lines; }));
+    EXPECT_TRUE(Ini().WriteIniLines([&] { return lines; }).Ok());
 
-    EXPECT_EQ(prompter.processEventsCalls, 1);
+    EXPECT_EQ(waits, 1);
     EXPECT_EQ(IniBytes(), "[line01]\r\nMode=disable\r\nChannelName=A\r\n[line02]\r\nChannelName=B\r\nMode=continuous\r\n");
 }
 
@@ -383,104 +365,11 @@ TEST_F(IniLinesTest, AMutexHeldElsewhereFailsTheAttempt)
     const ScopedMutexTimeout timeout(50ms);
     const tIniLine line = MakeLine(0, "A", true, LineMode::Vox);
 
-    for (const bool writing : {false, true}) {
-        SCOPED_TRACE(writing ? "write" : "read");
-        prompter.shown.clear();
-        Lines lines{};
-        TIniParser parser;
-        EXPECT_THROW(writing ? void(parser.WriteIniLine(&line)) : void(parser.ReadIniLines(lines.data())),
-                     test::ExitRequested);
-        ASSERT_EQ(prompter.shown.size(), 1u);
-        EXPECT_EQ(prompter.shown[0].text, writing ? kWriteQuestion : kReadQuestion);
-    }
-    EXPECT_EQ(prompter.processEventsCalls, 0) << "the file is not opened without the mutex";
+    EXPECT_TRUE(Ini().ReadIniLines().FailedToAccess());
+    EXPECT_TRUE(Write(line).FailedToAccess());
+
+    EXPECT_EQ(waits, 0) << "the file is not opened without the mutex";
     EXPECT_EQ(IniBytes(), "[line01]\r\nMode=disable\r\n");
-}
-
-TEST_F(IniLinesTest, CancellingTheDialogAsksAgain)
-{
-    prompter.yesNoAnswers = {true, true, false};
-    Lines lines{};
-
-    EXPECT_THROW(TIniParser().ReadIniLines(lines.data()), test::ExitRequested);
-
-    std::vector<std::string> kinds;
-    for (const auto& shown : prompter.shown)
-        kinds.push_back(shown.kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"yesno", "browse", "yesno", "browse", "yesno"}));
-    EXPECT_EQ(prompter.shown[1].text, iniPath) << "the dialog starts at the current path";
-    EXPECT_EQ(prompter.shown[1].caption, kAnyFile);
-    EXPECT_EQ(prompter.processEventsCalls, 50) << "no new attempt before a file was chosen";
-}
-
-TEST_F(IniLinesTest, AChosenPathServesThisAndLaterParsersAndATooLongOneIsRefused)
-{
-    const std::string other = (dir / "other.ini").string();
-    test::WriteFileBytes(other, "[line02]\r\nChannelName=Found\r\n");
-    const std::string tooLong = "/" + std::string(259, 'x');
-    prompter.yesNoAnswers = {true, true};
-    prompter.browseAnswers = {tooLong, other};
-    TIniParser parser;
-    Lines lines{};
-
-    EXPECT_EQ(parser.ReadIniLines(lines.data()), 1);
-
-    EXPECT_EQ(GetFixedText(lines[1].ChannelName), "Found");
-    std::vector<std::string> kinds;
-    for (const auto& shown : prompter.shown)
-        kinds.push_back(shown.kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"yesno", "browse", "error", "yesno", "browse"}));
-    EXPECT_EQ(prompter.shown[2].text, ErrorBoxText(kPathTooLongMessage));
-    EXPECT_EQ(parser.FileName(), other);
-    EXPECT_EQ(g_Options.m_IniFile, other);
-
-    const tIniLine line = MakeLine(1, "Found", true, LineMode::Vox);
-    TIniParser later;
-    later.WriteIniLine(&line);
-    EXPECT_EQ(later.FileName(), other);
-    EXPECT_EQ(test::ReadFileBytes(other), "[line02]\r\nChannelName=Found\r\nMode=vox\r\n");
-    EXPECT_FALSE(fs::exists(iniPath));
-}
-
-// Answers the question with Yes and the dialog with `path`; while the
-// question is up, another process tries to take the mutex.
-class ProbingPrompter final : public Prompter {
-public:
-    ProbingPrompter(test::MutexChild& other, std::string path) : m_Other(other), m_Path(std::move(path)) {}
-
-    std::vector<std::string> otherWaits;
-
-    void ShowError(const std::string&, const std::string&) override {}
-    bool AskYesNo(const std::string&, const std::string&) override
-    {
-        otherWaits.push_back(m_Other.Wait(0ms));
-        return true;
-    }
-    Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
-    std::optional<std::string> BrowseExistingFile(const std::string&, const std::string&) override { return m_Path; }
-    void ProcessEvents() override {}
-    [[noreturn]] void ExitNow(int status) override { throw test::ExitRequested{status}; }
-
-private:
-    test::MutexChild& m_Other;
-    std::string m_Path;
-    ScopedPrompter m_Scope{*this};
-};
-
-TEST_F(IniLinesTest, TheMutexIsHeldThroughTheQuestionAndFreeAfterwards)
-{
-    const std::string other = (dir / "other.ini").string();
-    test::WriteFileBytes(other, "[line01]\r\n");
-    test::MutexChild otherProcess(kMutexName);
-    const ScopedMutexTimeout timeout(2000ms);
-    ProbingPrompter probe(otherProcess, other);
-    Lines lines{};
-
-    EXPECT_EQ(TIniParser().ReadIniLines(lines.data()), 1);
-
-    EXPECT_EQ(probe.otherWaits, std::vector<std::string>{"TimedOut"});
-    EXPECT_EQ(otherProcess.Wait(0ms), "Acquired");
-    otherProcess.Release();
 }
 
 TEST_F(IniLinesTest, TwoProcessesWritingDifferentLinesLoseNoUpdate)
@@ -498,12 +387,12 @@ TEST_F(IniLinesTest, TwoProcessesWritingDifferentLinesLoseNoUpdate)
                           "[general]\r\nk=v\r\n");
 }
 
-TEST_F(IniLinesTest, RefusingToBrowseEndsTheRealProcessWithStatus3)
+TEST_F(IniLinesTest, AFileOutOfReachEndsTheRealProcessWithStatus3)
 {
     const fs::path err = dir / "read.err";
 
     EXPECT_EQ(ExitStatusOf(StartWriter({"read", iniPath}, err)), 3);
-    EXPECT_NE(test::ReadFileBytes(err).find(kReadQuestion), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(err).find(kIniReadingError), std::string::npos);
 }
 
 } // namespace

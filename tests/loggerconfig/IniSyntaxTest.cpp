@@ -1,6 +1,5 @@
 #include "loggerconfig/IniParser.h"
 
-#include "FakePrompter.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +34,11 @@ struct ParseCase {
     const char* what;
     std::string text;
     Sections model;      // expected when `error` is empty
-    std::string error;   // the message shown, or empty
+    std::string error;   // the message returned, or empty
 };
 
 class IniSyntaxTest : public ::testing::Test {
 protected:
-    test::FakePrompter prompter;
     TIniParser parser;
 };
 
@@ -82,16 +80,15 @@ TEST_F(IniSyntaxTest, ParseGivesTheModelOrOneMessageAndAnEmptyModel)
 
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        parser.Parse("[previous]\r\nk=v\r\n"); // an error must not leave an old model behind
-        prompter.shown.clear();
+        ASSERT_EQ(parser.Parse("[previous]\r\nk=v\r\n"), std::nullopt); // an error must not leave an old model behind
 
-        parser.Parse(c.text.c_str());
+        const std::optional<std::string> error = parser.Parse(c.text.c_str());
 
         if (c.error.empty()) {
-            EXPECT_TRUE(prompter.shown.empty());
+            EXPECT_EQ(error, std::nullopt);
             EXPECT_EQ(parser.Sections(), c.model);
         } else {
-            ASSERT_EQ(prompter.Errors(), std::vector<std::string>{ErrorBoxText(c.error)});
+            ASSERT_EQ(error, c.error);
             EXPECT_TRUE(parser.Sections().empty());
         }
     }
@@ -213,16 +210,13 @@ TEST_F(IniSyntaxTest, EveryParsedModelSurvivesBuildTextAndParse)
     int nonEmptyModels = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string text = RandomText(rng);
-        prompter.shown.clear();
-        parser.Parse(text.c_str());
-        if (!prompter.shown.empty())
+        if (parser.Parse(text.c_str()))
             continue;
         const Sections model = parser.Sections();
         nonEmptyModels += !model.empty();
 
         const std::string built = parser.BuildText();
-        parser.Parse(built.c_str());
-        ASSERT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(text);
+        ASSERT_EQ(parser.Parse(built.c_str()), std::nullopt) << ::testing::PrintToString(text);
         ASSERT_EQ(parser.Sections(), model) << ::testing::PrintToString(text);
         ASSERT_EQ(parser.BuildText(), built);
     }

@@ -1,4 +1,5 @@
 #include "FakePrompter.h"
+#include "ShownOptions.h"
 #include "MutexChild.h"
 #include "TempDir.h"
 #include "options/Options.h"
@@ -86,12 +87,12 @@ TEST(OptionsFileLocation, TheUsersFolderIsMadePrivateWhenSaving)
     const fs::path folder = dir / "home" / ".config" / "korvane";
     TOptions options(OptionsFileLocation{(folder / "data.opt").string(), folder.string()});
 
-    options.LoadOptions();
+    test::LoadShowing(options);
     EXPECT_FALSE(fs::exists(dir / "home"));
 
     fs::create_directory(dir / "home");
     fs::permissions(dir / "home", fs::perms(0755));
-    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
+    test::SaveShowing(options, {kWindowNormal, 1, 2, 3, 4});
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(ModeOf(dir / "home"), 0755u);
     EXPECT_EQ(ModeOf(dir / "home" / ".config"), 0700u);
@@ -99,14 +100,14 @@ TEST(OptionsFileLocation, TheUsersFolderIsMadePrivateWhenSaving)
     EXPECT_EQ(fs::file_size(folder / "data.opt"), 544u);
 
     TOptions again(OptionsFileLocation{(folder / "data.opt").string(), folder.string()});
-    again.LoadOptions();
+    test::LoadShowing(again);
     EXPECT_EQ(again.m_Left, 1);
 
     // A folder that cannot be made is told as the file that cannot be created.
     test::WriteFileBytes(dir / "file", "");
     TOptions blocked(OptionsFileLocation{(dir / "file" / "korvane" / "data.opt").string(),
                                          (dir / "file" / "korvane").string()});
-    blocked.SaveOptions({});
+    test::SaveShowing(blocked, {});
     EXPECT_EQ(prompter.Errors(), std::vector<std::string>{"error creating file: data.opt."});
 }
 

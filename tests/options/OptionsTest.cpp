@@ -1,4 +1,5 @@
 #include "FakePrompter.h"
+#include "ShownOptions.h"
 #include "MutexChild.h"
 #include "TempDir.h"
 #include "options/Options.h"
@@ -102,7 +103,7 @@ TEST_F(OptionsTest, WithoutAFileTheDefaultsStandAndNothingIsShown)
 {
     const Fields defaults{"/etc/logger.ini", fs::current_path().string() + "/data.sch", 0, 0, 600, 460, 0, 1};
     EXPECT_EQ(FieldsOf(options), defaults);
-    options.LoadOptions();
+    test::LoadShowing(options);
     EXPECT_EQ(FieldsOf(options), defaults);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(TOptions().OptFile(), fs::read_symlink("/proc/self/exe").parent_path().string() + "/data.opt");
@@ -129,7 +130,7 @@ TEST_F(OptionsTest, AFileOfAnyOtherSizeIsRefusedAndTheFieldsStay)
         options.m_Width = 1234;
         const Fields before = FieldsOf(options);
 
-        options.LoadOptions();
+        test::LoadShowing(options);
         EXPECT_EQ(FieldsOf(options), before) << c.what;
         EXPECT_EQ(prompter.Errors(), c.errors) << c.what;
         for (const auto& shown : prompter.shown)
@@ -142,7 +143,7 @@ TEST_F(OptionsTest, LoadTakesTheFieldsAtTheirOffsetsWhateverTheReservedBytesHold
     for (const unsigned char filler : {0x00, 0xFF, 0x5A}) {
         test::WriteFileBytes(optFile, StoredRecord(filler, static_cast<unsigned char>(~filler)));
         TOptions loaded(optFile.string());
-        loaded.LoadOptions();
+        test::LoadShowing(loaded);
         EXPECT_EQ(FieldsOf(loaded), kStored) << int(filler);
     }
     EXPECT_TRUE(prompter.shown.empty());
@@ -158,7 +159,7 @@ TEST_F(OptionsTest, SaveWritesTheRecordAtItsOffsets)
     options.m_Top = 0x01020304;
     options.m_Width = 800;
     options.m_Height = 600;
-    options.SaveOptions({kWindowMaximized, 0, 0, 1920, 1080});
+    test::SaveShowing(options, {kWindowMaximized, 0, 0, 1920, 1080});
 
     EXPECT_TRUE(prompter.shown.empty());
     std::string expected = StoredRecord(0, 0);
@@ -182,11 +183,11 @@ TEST_F(OptionsTest, SaveKeepsTheLastNormalBoundsWhenMinimizedOrMaximized)
         options.m_IniFile = "/i";
         options.m_SchFile = "/s";
         options.m_Left = 10, options.m_Top = 20, options.m_Width = 300, options.m_Height = 200;
-        options.SaveOptions(c.window);
+        test::SaveShowing(options, c.window);
         EXPECT_EQ(FieldsOf(options), c.stored) << c.what;
 
         TOptions loaded(optFile.string());
-        loaded.LoadOptions();
+        test::LoadShowing(loaded);
         EXPECT_EQ(FieldsOf(loaded), c.stored) << c.what << " (from the file)";
     }
     EXPECT_TRUE(prompter.shown.empty());
@@ -198,14 +199,14 @@ TEST_F(OptionsTest, APathFillingItsFieldIsKeptWholeAndALongerOneIsNeverCut)
     std::string record = StoredRecord(0, 0);
     record.replace(4, 260, full);
     test::WriteFileBytes(optFile, record);
-    options.LoadOptions();
+    test::LoadShowing(options);
     EXPECT_EQ(options.m_IniFile, full);
-    options.SaveOptions({kWindowMaximized, 0, 0, 0, 0});
+    test::SaveShowing(options, {kWindowMaximized, 0, 0, 0, 0});
     EXPECT_EQ(test::ReadFileBytes(optFile).substr(4, 260), full);
 
     // One byte more is left out, not cut to another file's name; the rest is saved.
     options.m_SchFile = std::string(261, 's');
-    options.SaveOptions({kWindowNormal, 7, 8, 9, 10});
+    test::SaveShowing(options, {kWindowNormal, 7, 8, 9, 10});
     ASSERT_EQ(prompter.Errors().size(), 1u);
     const std::string saved = test::ReadFileBytes(optFile);
     EXPECT_EQ(saved.substr(4, 260), full);
@@ -233,10 +234,10 @@ TEST_F(OptionsTest, AMutexHeldElsewhereStopsLoadAndSaveButNotThePlacementUpdate)
     ScopedMutexTimeout shortWait(50ms);
 
     const Fields before = FieldsOf(options);
-    options.LoadOptions();
+    test::LoadShowing(options);
     EXPECT_EQ(FieldsOf(options), before);
 
-    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
+    test::SaveShowing(options, {kWindowNormal, 1, 2, 3, 4});
     EXPECT_EQ(options.m_Left, 1);
     EXPECT_EQ(options.m_Height, 4);
     EXPECT_EQ(test::ReadFileBytes(optFile), StoredRecord(0, 0));
@@ -247,7 +248,7 @@ TEST_F(OptionsTest, AMutexHeldElsewhereStopsLoadAndSaveButNotThePlacementUpdate)
 TEST_F(OptionsTest, SaveFailuresKeepTheOldFile)
 {
     options.SetOptFile((dir / "missing" / "data.opt").string());
-    options.SaveOptions({});
+    test::SaveShowing(options, {});
     EXPECT_EQ(prompter.Errors(), std::vector<std::string>{"error creating file: data.opt."});
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
@@ -260,7 +261,7 @@ TEST_F(OptionsTest, SaveFailuresKeepTheOldFile)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-        options.SaveOptions({});
+        test::SaveShowing(options, {});
         _exit(childPrompter.Errors() == std::vector<std::string>{"error writting data file: data.opt."} ? 0 : 1);
     }
     int status = 0;
@@ -291,8 +292,8 @@ TEST_F(OptionsTest, ADefaultScheduleFileTooLongForItsFieldDoesNotStopTheSave)
         const std::string schDefault = first.m_SchFile;
         ASSERT_EQ(schDefault.size(), c.folderBytes + 9);
         first.m_IniFile = "/srv/logger.ini"; // chosen by Browse
-        first.SaveOptions({kWindowNormal, 11, 12, 640, 480});
-        first.SaveOptions({kWindowNormal, 21, 22, 700, 500});
+        test::SaveShowing(first, {kWindowNormal, 11, 12, 640, 480});
+        test::SaveShowing(first, {kWindowNormal, 21, 22, 700, 500});
 
         const std::string saved = test::ReadFileBytes(optFile);
         ASSERT_EQ(saved.size(), 544u);
@@ -309,7 +310,7 @@ TEST_F(OptionsTest, ADefaultScheduleFileTooLongForItsFieldDoesNotStopTheSave)
 
         prompter.shown.clear();
         TOptions next(optFile.string());
-        next.LoadOptions();
+        test::LoadShowing(next);
         EXPECT_EQ(FieldsOf(next), (Fields{"/srv/logger.ini", schDefault, 21, 22, 700, 500, 0, 1}));
         EXPECT_TRUE(prompter.shown.empty());
     }
@@ -319,8 +320,8 @@ TEST_F(OptionsTest, ALoggerIniPathTooLongForItsFieldIsLeftOutAndToldOnce)
 {
     options.m_IniFile = "/" + std::string(300, 'i');
     options.m_SchFile = "/home/op/data.sch";
-    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
-    options.SaveOptions({kWindowNormal, 1, 2, 3, 4});
+    test::SaveShowing(options, {kWindowNormal, 1, 2, 3, 4});
+    test::SaveShowing(options, {kWindowNormal, 1, 2, 3, 4});
 
     const std::string saved = test::ReadFileBytes(optFile);
     EXPECT_EQ(PathField(saved, 4), "");
@@ -330,7 +331,7 @@ TEST_F(OptionsTest, ALoggerIniPathTooLongForItsFieldIsLeftOutAndToldOnce)
         << prompter.Errors()[0];
 
     TOptions next(optFile.string());
-    next.LoadOptions();
+    test::LoadShowing(next);
     EXPECT_EQ(next.m_IniFile, "/etc/logger.ini");
 }
 
@@ -349,7 +350,7 @@ TEST_F(OptionsTest, AnEmptyPathFieldLoadsAsTheDefault)
             record[264] = '\0'; // bytes after the first zero are undefined
         test::WriteFileBytes(optFile, record);
         TOptions loaded(optFile.string());
-        loaded.LoadOptions();
+        test::LoadShowing(loaded);
 
         Fields expected = kStored;
         if (c.iniEmpty)

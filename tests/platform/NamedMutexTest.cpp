@@ -10,7 +10,7 @@
 
 using namespace korvane;
 using namespace std::chrono_literals;
-using Result = NamedMutex::WaitResult;
+using WaitResult = NamedMutex::WaitResult;
 namespace fs = std::filesystem;
 
 namespace korvane {
@@ -37,13 +37,13 @@ std::string UniqueName(const std::string& base)
 // ways. Neither may own it on entry.
 void ExpectMutualExclusion(NamedMutex& mine, test::MutexChild& child)
 {
-    ASSERT_EQ(mine.Wait(0ms), Result::Acquired);
+    ASSERT_EQ(mine.Wait(0ms), WaitResult::Acquired);
     EXPECT_EQ(child.Wait(50ms), "TimedOut");
     ASSERT_TRUE(mine.Release());
     ASSERT_EQ(child.Wait(0ms), "Acquired");
-    EXPECT_EQ(mine.Wait(50ms), Result::TimedOut);
+    EXPECT_EQ(mine.Wait(50ms), WaitResult::TimedOut);
     child.Release();
-    EXPECT_EQ(mine.Wait(5000ms), Result::Acquired);
+    EXPECT_EQ(mine.Wait(5000ms), WaitResult::Acquired);
     EXPECT_TRUE(mine.Release());
 }
 
@@ -96,9 +96,9 @@ TEST(NamedMutex, ExcludesACopyThatAnotherUserRuns)
 
         // Held by the other user, it only delays: the wait times out, it does not fail.
         ASSERT_EQ(child.Wait(0ms), "Acquired");
-        EXPECT_EQ(mutex.Wait(50ms), Result::TimedOut);
+        EXPECT_EQ(mutex.Wait(50ms), WaitResult::TimedOut);
         child.Kill();
-        EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+        EXPECT_EQ(mutex.Wait(5000ms), WaitResult::Acquired);
     }
 }
 
@@ -109,8 +109,8 @@ TEST(NamedMutex, IsRecursiveForItsOwnerAcrossHandles)
     NamedMutex second(name);
     test::MutexChild child(name);
 
-    ASSERT_EQ(first.Wait(0ms), Result::Acquired);
-    EXPECT_EQ(second.Wait(0ms), Result::Acquired);
+    ASSERT_EQ(first.Wait(0ms), WaitResult::Acquired);
+    EXPECT_EQ(second.Wait(0ms), WaitResult::Acquired);
     {
         NamedMutexLock nested(first, 0ms);
         EXPECT_TRUE(nested.Owns());
@@ -128,8 +128,8 @@ TEST(NamedMutex, ClosingAHandleReleasesWhatItHolds)
     test::MutexChild child(name);
     {
         NamedMutex mutex(name);
-        ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
-        ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
+        ASSERT_EQ(mutex.Wait(0ms), WaitResult::Acquired);
+        ASSERT_EQ(mutex.Wait(0ms), WaitResult::Acquired);
         ASSERT_EQ(child.Wait(0ms), "TimedOut");
     }
     EXPECT_EQ(child.Wait(0ms), "Acquired");
@@ -139,7 +139,7 @@ TEST(NamedMutex, AProgramStartedByTheOwnerDoesNotInheritTheOwnership)
 {
     const std::string name = UniqueName("Korvane::m_hIniFileAccess");
     NamedMutex mutex(name);
-    ASSERT_EQ(mutex.Wait(0ms), Result::Acquired);
+    ASSERT_EQ(mutex.Wait(0ms), WaitResult::Acquired);
     test::MutexChild child(name); // started while this process owns it
     EXPECT_EQ(child.Wait(0ms), "TimedOut");
     EXPECT_TRUE(mutex.Release());
@@ -153,9 +153,9 @@ TEST(NamedMutex, AKilledOwnerDoesNotBlockTheNextOne)
     test::MutexChild child(name);
 
     ASSERT_EQ(child.Wait(0ms), "Acquired");
-    ASSERT_EQ(mutex.Wait(0ms), Result::TimedOut);
+    ASSERT_EQ(mutex.Wait(0ms), WaitResult::TimedOut);
     child.Kill();
-    EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+    EXPECT_EQ(mutex.Wait(5000ms), WaitResult::Acquired);
 }
 
 TEST(NamedMutex, DefaultWaitIsTwentySecondsUnlessShortened)
@@ -170,13 +170,13 @@ TEST(NamedMutex, DefaultWaitIsTwentySecondsUnlessShortened)
     {
         // The holder lets go only after a second: a short default gives up first.
         ScopedMutexTimeout shortWait(50ms);
-        EXPECT_EQ(mutex.Wait(), Result::TimedOut);
+        EXPECT_EQ(mutex.Wait(), WaitResult::TimedOut);
         NamedMutexLock lock(mutex);
-        EXPECT_EQ(lock.Result(), Result::TimedOut);
+        EXPECT_EQ(lock.Result(), WaitResult::TimedOut);
         EXPECT_FALSE(lock.Owns());
     }
     EXPECT_EQ(DefaultWaitTimeout(), 20000ms);
-    EXPECT_EQ(mutex.Wait(), Result::Acquired);
+    EXPECT_EQ(mutex.Wait(), WaitResult::Acquired);
 }
 
 TEST(NamedMutex, NamesNeverShareALock)
@@ -191,7 +191,7 @@ TEST(NamedMutex, NamesNeverShareALock)
     std::vector<std::unique_ptr<NamedMutex>> held;
     for (const auto& name : names) {
         held.push_back(std::make_unique<NamedMutex>(prefix + name));
-        ASSERT_EQ(held.back()->Wait(0ms), Result::Acquired) << name;
+        ASSERT_EQ(held.back()->Wait(0ms), WaitResult::Acquired) << name;
     }
     for (const auto& name : names) {
         test::MutexChild child(prefix + name);
@@ -225,7 +225,7 @@ TEST(NamedMutex, ANameMustFitASocketAddress)
             continue;
         }
         NamedMutex mutex(c.name);
-        EXPECT_EQ(mutex.Wait(5000ms), Result::Acquired);
+        EXPECT_EQ(mutex.Wait(5000ms), WaitResult::Acquired);
         test::MutexChild child(c.name);
         EXPECT_EQ(child.Wait(0ms), "TimedOut");
     }
@@ -245,5 +245,5 @@ TEST(NamedMutex, APrivateRuntimeDirKeepsATestsNamesFromOtherTests)
         ExpectMutualExclusion(mutex, inside);
     }
     NamedMutex mutex(name);
-    EXPECT_EQ(mutex.Wait(0ms), Result::TimedOut) << "back among the machine's names";
+    EXPECT_EQ(mutex.Wait(0ms), WaitResult::TimedOut) << "back among the machine's names";
 }

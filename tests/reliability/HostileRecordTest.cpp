@@ -122,7 +122,7 @@ private slots:
         for (int second = 0; second < 3; ++second)
             world.TickAt(At(9, 0, second));
 
-        const EventListModel::Row& hostile = form.Events().At(form.Events().At(0).caption == "Sound" ? 1 : 0);
+        const ScheduleRow& hostile = form.Events().At(form.Events().At(0).caption == "Sound" ? 1 : 0);
         // What line01 holds once written: the sound event's own copy of it.
         const std::string channel1 = sound ? GetFixedText(hostile.event->Lines[0].ChannelName) : "Ch1";
         const std::vector<std::string> errors = world.prompter.Errors();

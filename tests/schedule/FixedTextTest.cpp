@@ -1,4 +1,4 @@
-#include "schedule/FixedText.h"
+#include "platform/FixedText.h"
 
 #include <gtest/gtest.h>
 

@@ -292,10 +292,10 @@ TEST(SchEventEvaluation, DefectiveRecordsAreInertAndNamed)
         EXPECT_FALSE(event.IsActive(now)) << c.defect;
         const TSchEvent::Image before = event.ToImage();
         // A reachable line is switched off; otherwise nothing is touched.
-        EXPECT_EQ(event.UpdateState(false), c.lineReachable) << c.defect;
+        EXPECT_EQ(event.UpdateState(false, clock.Now()), c.lineReachable) << c.defect;
         if (c.lineReachable) {
             EXPECT_FALSE(event.Lines[1].Recording) << c.defect;
-            EXPECT_FALSE(event.UpdateState(false)) << c.defect;
+            EXPECT_FALSE(event.UpdateState(false, clock.Now())) << c.defect;
         } else {
             EXPECT_EQ(event.ToImage(), before) << c.defect;
             EXPECT_EQ(event.DrivenLine(), nullptr) << c.defect;
@@ -312,16 +312,16 @@ TEST(SchEventUpdateState, SwitchesOnOnceStampsTheMomentAndSuspendSwitchesOff)
     event.LineIndex = 2;
     const TSchEvent::Image untouched = event.ToImage();
 
-    EXPECT_FALSE(event.UpdateState(false));
+    EXPECT_FALSE(event.UpdateState(false, clock.Now()));
     EXPECT_EQ(event.ToImage(), untouched);
 
     clock.Set(At("2024-03-10 08:00:00.125"));
-    EXPECT_TRUE(event.UpdateState(false));
+    EXPECT_TRUE(event.UpdateState(false, clock.Now()));
     EXPECT_TRUE(event.Lines[2].Recording);
     EXPECT_EQ(event.LastEvent, At("2024-03-10 08:00:00.125"));
 
     clock.AdvanceSeconds(1);
-    EXPECT_FALSE(event.UpdateState(false));
+    EXPECT_FALSE(event.UpdateState(false, clock.Now()));
     EXPECT_EQ(event.LastEvent, At("2024-03-10 08:00:00.125"));
 
     // Only the driven line and LastEvent changed.
@@ -330,17 +330,17 @@ TEST(SchEventUpdateState, SwitchesOnOnceStampsTheMomentAndSuspendSwitchesOff)
     expected.LastEvent = event.LastEvent;
     EXPECT_EQ(event.ToImage(), expected.ToImage());
 
-    EXPECT_TRUE(event.UpdateState(true));
+    EXPECT_TRUE(event.UpdateState(true, clock.Now()));
     EXPECT_FALSE(event.Lines[2].Recording);
     EXPECT_EQ(event.LastEvent, At("2024-03-10 08:00:00.125"));
-    EXPECT_FALSE(event.UpdateState(true));
+    EXPECT_FALSE(event.UpdateState(true, clock.Now()));
 
     // Back on after the suspension, with a new LastEvent; off at the stop time.
     clock.Set(At("2024-03-10 09:00"));
-    EXPECT_TRUE(event.UpdateState(false));
+    EXPECT_TRUE(event.UpdateState(false, clock.Now()));
     EXPECT_EQ(event.LastEvent, At("2024-03-10 09:00"));
     clock.Set(At("2024-03-10 12:00"));
-    EXPECT_TRUE(event.UpdateState(false));
+    EXPECT_TRUE(event.UpdateState(false, clock.Now()));
     EXPECT_FALSE(event.Lines[2].Recording);
     EXPECT_EQ(event.LastEvent, At("2024-03-10 09:00"));
 }

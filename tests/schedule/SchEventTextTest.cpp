@@ -121,6 +121,6 @@ TEST(SchEventText, LastAndNextEvent)
         schedule.PeriodType = c.unit;
         event.EndDateEnabled = c.endDateEnabled;
         event.EndDate = At("2024-03-10");
-        EXPECT_EQ(event.NextEventText(kGerman), c.next) << c.name;
+        EXPECT_EQ(event.NextEventText(kGerman, clock.Now()), c.next) << c.name;
     }
 }

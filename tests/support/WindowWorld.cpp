@@ -90,7 +90,7 @@ QStringList Captions(TMainForm& form)
     return captions;
 }
 
-EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
+ScheduleRow& RowNamed(TMainForm& form, const std::string& caption)
 {
     for (int i = 0; i < form.Events().Count(); ++i)
         if (form.Events().At(i).caption == caption)
@@ -100,7 +100,7 @@ EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption)
 
 void Select(TMainForm& form, const std::string& caption)
 {
-    form.Form().ListView->selectionModel()->select(form.Events().index(RowNamed(form, caption).position, 0),
+    form.Form().ListView->selectionModel()->select(form.EventModel().index(RowNamed(form, caption).position, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -155,9 +155,9 @@ void WindowWorld::TickAt(SerialDateTime now)
     m_Form->TimerTimer();
 }
 
-EventListModel::Row& WindowWorld::Row(const std::string& name) const
+ScheduleRow& WindowWorld::Row(const std::string& name) const
 {
-    EventListModel& list = m_Form->Events();
+    ScheduleList& list = m_Form->Events();
     for (int i = 0; i < list.Count(); ++i)
         if (GetFixedText(list.At(i).event->Name) == name)
             return list.At(i);

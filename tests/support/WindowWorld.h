@@ -57,7 +57,7 @@ void ProcessDeletions();
 // The window's rows: their captions in list order, the row shown as
 // `caption`, and selecting that row as the user does.
 QStringList Captions(TMainForm& form);
-EventListModel::Row& RowNamed(TMainForm& form, const std::string& caption);
+ScheduleRow& RowNamed(TMainForm& form, const std::string& caption);
 void Select(TMainForm& form, const std::string& caption);
 
 // One window test's files: logger.ini and data.sch (none when `events` is
@@ -103,7 +103,7 @@ public:
     // The Mode of the first section `section` of logger.ini.
     std::string Mode(const std::string& section) const { return IniValue(Ini(), section); }
     // The row whose event is named `name`.
-    EventListModel::Row& Row(const std::string& name) const;
+    ScheduleRow& Row(const std::string& name) const;
 
 private:
     QPointer<TMainForm> m_Form;

@@ -1,5 +1,6 @@
 #include "ui/EventListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QTest>
 
@@ -26,20 +27,27 @@ const Sample kSamples[] = {
     {"\xc3\xa9" "clair", {"\xc3\xa9" "cho", "Idle2", "1", "N"}},
 };
 
-void Fill(EventListModel& model)
+// A list with its model, which a tester checks after every change.
+struct Listed {
+    ScheduleList list{DateTimeFormat{}};
+    EventListModel model{list};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
+void Fill(ScheduleList& list)
 {
     for (const Sample& sample : kSamples) {
-        EventListModel::Row& row = model.Append(std::make_unique<TSchEvent>());
-        model.ListViewEdited(row, sample.caption);
+        ScheduleRow& row = list.Append(std::make_unique<TSchEvent>());
+        list.ListViewEdited(row, sample.caption);
         row.texts = sample.texts;
     }
 }
 
-QStringList Captions(const EventListModel& model)
+QStringList Captions(const ScheduleList& list)
 {
     QStringList captions;
-    for (int i = 0; i < model.Count(); ++i)
-        captions << QString::fromStdString(model.At(i).caption);
+    for (int i = 0; i < list.Count(); ++i)
+        captions << QString::fromStdString(list.At(i).caption);
     return captions;
 }
 
@@ -71,36 +79,39 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, initialSign);
         QFETCH(QStringList, ascending);
-        EventListModel model(DateTimeFormat{});
-        Fill(model);
+        Listed listed;
+        ScheduleList& list = listed.list;
+        Fill(list);
 
-        QCOMPARE(model.ColumnSign(column), initialSign);
-        model.Sort(column);
-        QCOMPARE(Captions(model), initialSign > 0 ? ascending : Reversed(ascending));
-        model.FlipColumnSign(column);
-        model.Sort(column);
-        QCOMPARE(Captions(model), initialSign > 0 ? Reversed(ascending) : ascending);
-        model.FlipColumnSign(column);
-        model.Sort(column);
-        QCOMPARE(Captions(model), initialSign > 0 ? ascending : Reversed(ascending));
+        QCOMPARE(list.ColumnSign(column), initialSign);
+        list.Sort(column);
+        QCOMPARE(Captions(list), initialSign > 0 ? ascending : Reversed(ascending));
+        list.FlipColumnSign(column);
+        list.Sort(column);
+        QCOMPARE(Captions(list), initialSign > 0 ? Reversed(ascending) : ascending);
+        list.FlipColumnSign(column);
+        list.Sort(column);
+        QCOMPARE(Captions(list), initialSign > 0 ? ascending : Reversed(ascending));
     }
 
     void selectionFollowsItsRowThroughSortAndRemoval()
     {
-        EventListModel model(DateTimeFormat{});
-        Fill(model);
+        Listed listed;
+        ScheduleList& list = listed.list;
+        EventListModel& model = listed.model;
+        Fill(list);
         QItemSelectionModel selection(&model);
         selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-        model.Sort(EventListModel::ColumnName); // descending: the selected "Zeta" moves up
+        list.Sort(ScheduleList::ColumnName); // descending: the selected "Zeta" moves up
         QCOMPARE(selection.selectedRows().size(), 1);
         QCOMPARE(selection.selectedRows().constFirst().data().toString(), QString("Zeta"));
 
-        model.RemoveAt(0);
+        list.RemoveAt(0);
         QCOMPARE(selection.selectedRows().size(), 1);
         QCOMPARE(selection.selectedRows().constFirst().data().toString(), QString("Zeta"));
-        for (int i = 0; i < model.Count(); ++i)
-            QCOMPARE(model.At(i).position, i);
+        for (int i = 0; i < list.Count(); ++i)
+            QCOMPARE(list.At(i).position, i);
     }
 
     void uniqueNames_data()
@@ -120,21 +131,24 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        EventListModel model(DateTimeFormat{});
+        Listed listed;
+        ScheduleList& list = listed.list;
         for (const QString& caption : captions)
-            model.ListViewEdited(model.Append(std::make_unique<TSchEvent>()), caption.toStdString());
-        QCOMPARE(QString::fromStdString(model.CheckSchName(name.toStdString())), expected);
+            list.ListViewEdited(list.Append(std::make_unique<TSchEvent>()), caption.toStdString());
+        QCOMPARE(QString::fromStdString(list.CheckSchName(name.toStdString())), expected);
     }
 
     // A renamed row shows what was typed; its event keeps what fits, and a
     // later naming sees the new caption, not the old one.
     void renamingInPlace()
     {
-        EventListModel model(DateTimeFormat{});
-        EventListModel::Row& first = model.Append(std::make_unique<TSchEvent>());
-        model.NameRow(first, "Rec");
-        EventListModel::Row& second = model.Append(std::make_unique<TSchEvent>());
-        model.NameRow(second, "Other");
+        Listed listed;
+        ScheduleList& list = listed.list;
+        EventListModel& model = listed.model;
+        ScheduleRow& first = list.Append(std::make_unique<TSchEvent>());
+        list.NameRow(first, "Rec");
+        ScheduleRow& second = list.Append(std::make_unique<TSchEvent>());
+        list.NameRow(second, "Other");
 
         const QString typed(60, QChar('x'));
         QVERIFY(model.setData(model.index(second.position, 0), typed, Qt::EditRole));
@@ -144,8 +158,8 @@ private slots:
         QVERIFY(model.setData(model.index(second.position, 0), "Rec", Qt::EditRole));
         QCOMPARE(second.caption, std::string("Rec"));
         QCOMPARE(first.caption, std::string("Rec"));
-        QCOMPARE(model.CheckSchName("Other"), std::string("Other"));
-        QCOMPARE(model.CheckSchName("Rec"), std::string("Rec 1"));
+        QCOMPARE(list.CheckSchName("Other"), std::string("Other"));
+        QCOMPARE(list.CheckSchName("Rec"), std::string("Rec 1"));
 
         QVERIFY(!model.setData(model.index(second.position, 1), "Ch", Qt::EditRole));
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FakePrompter.h"
+#include "ShownOptions.h"
 #include "ModalScript.h"
 #include "WindowWorld.h"
 #include "options/Options.h"
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(EventNames(ReadFileBytes(otherSch)), std::vector<std::string>{"Other"});
         QCOMPARE(EventNames(ReadFileBytes(world.Sch())), std::vector<std::string>{"Morning"});
         TOptions saved(world.Opt().string());
-        saved.LoadOptions();
+        test::LoadShowing(saved);
         QCOMPARE(saved.m_SchFile, otherSch.string());
         QCOMPARE(saved.m_IniFile, otherIni.string());
     }
@@ -218,7 +219,7 @@ private slots:
         QTRY_VERIFY(form.isNull());
         QCOMPARE(user.runs, 1);
         TOptions saved(world.Opt().string());
-        saved.LoadOptions();
+        test::LoadShowing(saved);
         QCOMPARE(saved.m_SchFile, other.string());
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
     }
@@ -232,8 +233,8 @@ private slots:
         world.prompter.onQuestion = [&] { world.prompter.RequestEnd(); };
         QPointer<TMainForm> form = world.NewWindow();
 
-        QCOMPARE(form->m_IniLineCount, 0);
-        QVERIFY(form->m_Suspend);
+        QCOMPARE(form->Scheduler().m_IniLineCount, 0);
+        QVERIFY(form->Scheduler().m_Suspend);
         QCOMPARE(Captions(*form), QStringList{"A"});
         form->CloseWithoutQuestion();
         QTRY_VERIFY(form.isNull());

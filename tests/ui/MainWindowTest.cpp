@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "FakePrompter.h"
+#include "ShownOptions.h"
 #include "WindowWorld.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
@@ -75,8 +76,8 @@ private slots:
         WindowFiles world(ini.toStdString(), {Daily("Morning", 0)});
         QPointer<TMainForm> form = world.NewWindow();
 
-        QCOMPARE(form->m_IniLineCount, lineCount);
-        QCOMPARE(form->m_Suspend, lineCount == 0);
+        QCOMPARE(form->Scheduler().m_IniLineCount, lineCount);
+        QCOMPARE(form->Scheduler().m_Suspend, lineCount == 0);
         QCOMPARE(form->m_SortColumn, 1);
         QVERIFY(!form->m_Modified);
         QVERIFY(form->Timer().isActive());
@@ -288,7 +289,7 @@ private slots:
         QVERIFY(form.isNull());
 
         TOptions saved(world.Opt().string());
-        saved.LoadOptions();
+        test::LoadShowing(saved);
         QCOMPARE(int(saved.m_WindowState), maximize ? int(kWindowMaximized) : int(kWindowNormal));
         QCOMPARE(QRect(saved.m_Left, saved.m_Top, saved.m_Width, saved.m_Height),
                  expectedPosition == QPoint(-1, -1) && !maximize ? QRect(0, 0, 500, 300) : stored);
@@ -367,8 +368,8 @@ private slots:
         const std::string schedule = test::ReadFileBytes(world.Sch());
         QPointer<TMainForm> form = world.NewWindow();
         const QString typed = QString(60, 'y');
-        QVERIFY(form->Events().setData(form->Events().index(1, 0), typed, Qt::EditRole));
-        QCOMPARE(form->Events().index(1, 0).data().toString(), typed);
+        QVERIFY(form->EventModel().setData(form->EventModel().index(1, 0), typed, Qt::EditRole));
+        QCOMPARE(form->EventModel().index(1, 0).data().toString(), typed);
         QVERIFY(!form->m_Modified);
         form->close();
         ProcessDeletions();
@@ -486,14 +487,14 @@ private slots:
         QPointer<TMainForm> form = world.NewWindow();
         world.clock.Set(At(9));
         world.PauseNextWrite([&] {
-            QVERIFY(form->m_InTimer);
+            QVERIFY(form->Scheduler().m_InTimer);
             world.clock.Set(At(12));
             form->TimerTimer();
             QCOMPARE(Status(*form, "A"), std::string("Recording"));
             QCOMPARE(Status(*form, "B"), std::string("Recording"));
         });
         form->TimerTimer();
-        QVERIFY(!form->m_InTimer);
+        QVERIFY(!form->Scheduler().m_InTimer);
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("vox"));
         QCOMPARE(IniValue(world.Ini(), "line02"), std::string("vox"));
         delete form;
@@ -512,9 +513,9 @@ private slots:
             Select(*form, "A");
             form->aTaskDeleteExecute();
             QCOMPARE(Captions(*form).size(), 3);
-            EventListModel::Row& added = form->Events().Append(std::make_unique<TSchEvent>(Daily("D", 3)));
+            ScheduleRow& added = form->Events().Append(std::make_unique<TSchEvent>(Daily("D", 3)));
             form->Events().NameRow(added, "D");
-            form->Events().RefreshTexts(added);
+            form->Events().RefreshTexts(added, CurrentClock().Now());
         });
         form->TimerTimer();
         for (const char* line : {"line01", "line02", "line03"})
@@ -632,7 +633,7 @@ private slots:
         QVERIFY(!ui.StatusBar->isHidden());
 
         // The two views share one selection, which enables Delete Task and Properties.
-        ui.ListViewIcons->selectionModel()->select(form->Events().index(0, 0),
+        ui.ListViewIcons->selectionModel()->select(form->EventModel().index(0, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(ui.ListView->selectionModel()->hasSelection());
         QVERIFY(ui.aTaskDelete->isEnabled());
@@ -659,7 +660,7 @@ private slots:
             QListView& view = *ui.ListViewIcons;
             QCoreApplication::processEvents();
             const auto rectOf = [&](const std::string& caption) {
-                return view.visualRect(form->Events().index(RowNamed(*form, caption).position, 0));
+                return view.visualRect(form->EventModel().index(RowNamed(*form, caption).position, 0));
             };
             // Room for the whole text, on one line or wrapped over several.
             const QRect item = rectOf("Evening news and weather");

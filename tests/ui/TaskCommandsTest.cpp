@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(user.runs, 1);
         QVERIFY(form->m_Modified);
         QCOMPARE(SortedCaptions(*form), (QStringList{"New Event", "New Event 1"}));
-        const EventListModel::Row& added = RowNamed(*form, "New Event 1");
+        const ScheduleRow& added = RowNamed(*form, "New Event 1");
         QCOMPARE(added.texts[0], std::string("Ch1"));
         QCOMPARE(added.texts[1], std::string("Idle"));
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(EventNames(test::ReadFileBytes(world.Sch())), saved);
         QVERIFY(!std::filesystem::exists(world.dir / "new.sch"));
         QCOMPARE(SortedCaptions(*form), list);
-        QCOMPARE(form->m_IniLineCount, lineCount);
-        QCOMPARE(form->m_Suspend, lineCount == 0);
+        QCOMPARE(form->Scheduler().m_IniLineCount, lineCount);
+        QCOMPARE(form->Scheduler().m_Suspend, lineCount == 0);
         QVERIFY(form->Timer().isActive());
         QVERIFY(world.prompter.Errors().empty());
 

@@ -1,4 +1,4 @@
-#include "schedule/FixedText.h"
+#include "platform/FixedText.h"
 
 namespace korvane {
 namespace {

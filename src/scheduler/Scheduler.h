@@ -1,0 +1,80 @@
+#pragma once
+
+#include "loggerconfig/LoggerIniFile.h"
+#include "platform/Error.h"
+#include "platform/NamedMutex.h"
+#include "scheduler/ScheduleList.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Where the scheduler's line records go: one rewrite of logger.ini with the
+// records that `currentLines` gives once the file has been read. Whoever
+// drives the scheduler owns the file's path and decides what a failure
+// means: the window asks for another file, a service tries again later.
+using LineWriter = std::function<Result<IniLinesWritten>(const std::function<std::vector<tIniLine>()>& currentLines)>;
+
+// The scheduler: the events in list order, the logger's line table, and the
+// walk that switches lines in logger.ini. It shows nothing and reads no
+// clock: the moment of a walk is given, and what went wrong is returned for
+// the driver to show or log.
+class TScheduler {
+public:
+    TScheduler(const DateTimeFormat& format, LineWriter writer);
+
+    ScheduleList& Rows() { return m_Rows; }
+    const ScheduleList& Rows() const { return m_Rows; }
+
+    // One walk: judges every row once, in list order, at `now` (or as off
+    // while m_Suspend is set), refreshes its texts, and writes the lines
+    // whose state changed in one rewrite of logger.ini once every row has
+    // been judged: with many lines due at the same second, the last one
+    // switches as soon as the first. Returns the problems to report, each
+    // event's once.
+    std::vector<std::string> Walk(SerialDateTime now);
+
+    // Switches off every line an event holds on and writes them, touching
+    // no text of the list: the walk of a program that ends without its
+    // window.
+    void SuspendWalk(SerialDateTime now);
+
+    // Takes the line table from one read of `ini`; nothing is switched on
+    // while the file has no line section. A file that cannot be reached
+    // leaves the records as they were, with no line counted.
+    Result<IniLinesRead> ReadLineTable(LoggerIniFile& ini);
+
+    // Replaces the rows by the events of the schedule file at `path`. A file
+    // that does not exist leaves the rows as they are; one that cannot be
+    // read leaves none.
+    Result<> LoadSchEvents(const std::string& path, SerialDateTime now);
+    // Writes the rows' events, in list order, to the schedule file at `path`.
+    Result<> SaveSchEvents(const std::string& path);
+
+    // Marks `line` to be written with its state as it then is; a later
+    // decision for the same line replaces it.
+    void QueueLineWrite(const tIniLine& line);
+    // Writes every pending line record in one rewrite of logger.ini. The
+    // records stay pending when the file could not be reached.
+    Result<IniLinesWritten> WritePendingLines();
+    // Switches line `index` of `event` off and writes it at once.
+    void SwitchLineOff(TSchEvent& event, std::int32_t index);
+
+    bool m_Suspend = false; // every event is evaluated as off
+    bool m_InTimer = false; // a walk is under way (it may be paused inside a write of logger.ini)
+    std::array<tIniLine, kMaxLines> m_IniLines{}; // every entry the line record's default until read
+    std::int32_t m_IniLineCount = 0;
+    NamedMutex m_hSchFileAccess;
+
+private:
+    ScheduleList m_Rows;
+    LineWriter m_Writer;
+    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
+};
+
+} // namespace korvane
