@@ -3,6 +3,7 @@
 #include "Child.h"
 #include "FakePrompter.h"
 #include "MutexChild.h"
+#include "ScopedOptions.h"
 #include "TempDir.h"
 #include "options/Options.h"
 #include "platform/NamedMutex.h"
@@ -42,12 +43,11 @@ tIniLine MakeLine(int index, std::string_view channel, bool recording, LineMode 
 class IniLinesTest : public ::testing::Test {
 protected:
     IniLinesTest() { g_Options.m_IniFile = iniPath; }
-    ~IniLinesTest() override { g_Options.m_IniFile = savedIniFile; }
 
     void WriteIni(const std::string& bytes) const { test::WriteFileBytes(iniPath, bytes); }
     std::string IniBytes() const { return test::ReadFileBytes(iniPath); }
 
-    const std::string savedIniFile = g_Options.m_IniFile;
+    const test::ScopedOptions savedOptions;
     const test::PrivateRuntimeDir runtimeDir; // our mutex meets no other test's
     const test::TempDir dir;
     const std::string iniPath = (dir / "logger.ini").string();
