@@ -2,6 +2,7 @@
 
 #include "Child.h"
 #include "FakePrompter.h"
+#include "Lines.h"
 #include "MutexChild.h"
 #include "ScopedOptions.h"
 #include "TempDir.h"
@@ -30,15 +31,7 @@ const std::string kReadQuestion = "Ini file reading error. Would you like to bro
 const std::string kWriteQuestion = "Ini file writing error. Would you like to browse for it?";
 const std::string kAnyFile = "Any file (*.*)|*.*";
 
-tIniLine MakeLine(int index, std::string_view channel, bool recording, LineMode mode)
-{
-    tIniLine line;
-    line.Index = index;
-    SetFixedText(line.ChannelName, channel);
-    line.Recording = recording;
-    line.Mode = mode;
-    return line;
-}
+using test::MakeLine;
 
 class IniLinesTest : public ::testing::Test {
 protected:
