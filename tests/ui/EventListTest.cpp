@@ -1,5 +1,6 @@
 #include "ui/EventListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QTest>
 
@@ -53,7 +54,24 @@ QStringList Reversed(QStringList list)
 
 class EventListTest : public QObject {
     Q_OBJECT
+    // Every test's model, checked by Qt's tester after each of its changes
+    // for what views rely on: consistent counts, indexes and signals.
+    std::unique_ptr<EventListModel> m_Model;
+    std::unique_ptr<QAbstractItemModelTester> m_Tester;
+
 private slots:
+    void init()
+    {
+        m_Model = std::make_unique<EventListModel>(DateTimeFormat{});
+        m_Tester = std::make_unique<QAbstractItemModelTester>(m_Model.get(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void cleanup()
+    {
+        m_Tester.reset();
+        m_Model.reset();
+    }
+
     void sortsEachColumnBothWays_data()
     {
         QTest::addColumn<int>("column");
@@ -71,7 +89,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, initialSign);
         QFETCH(QStringList, ascending);
-        EventListModel model(DateTimeFormat{});
+        EventListModel& model = *m_Model;
         Fill(model);
 
         QCOMPARE(model.ColumnSign(column), initialSign);
@@ -87,7 +105,7 @@ private slots:
 
     void selectionFollowsItsRowThroughSortAndRemoval()
     {
-        EventListModel model(DateTimeFormat{});
+        EventListModel& model = *m_Model;
         Fill(model);
         QItemSelectionModel selection(&model);
         selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -120,7 +138,7 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        EventListModel model(DateTimeFormat{});
+        EventListModel& model = *m_Model;
         for (const QString& caption : captions)
             model.ListViewEdited(model.Append(std::make_unique<TSchEvent>()), caption.toStdString());
         QCOMPARE(QString::fromStdString(model.CheckSchName(name.toStdString())), expected);
@@ -130,7 +148,7 @@ private slots:
     // later naming sees the new caption, not the old one.
     void renamingInPlace()
     {
-        EventListModel model(DateTimeFormat{});
+        EventListModel& model = *m_Model;
         EventListModel::Row& first = model.Append(std::make_unique<TSchEvent>());
         model.NameRow(first, "Rec");
         EventListModel::Row& second = model.Append(std::make_unique<TSchEvent>());
