@@ -39,39 +39,6 @@ private:
 
 } // namespace
 
-void QuietPrompter::ShowError(const std::string& text, const std::string&)
-{
-    errors.push_back(text);
-}
-
-bool QuietPrompter::AskYesNo(const std::string& question, const std::string&)
-{
-    Stop("asked: " + question);
-}
-
-Prompter::Answer QuietPrompter::AskYesNoCancel(const std::string& question, const std::string&)
-{
-    Stop("asked: " + question);
-}
-
-std::optional<std::string> QuietPrompter::BrowseExistingFile(const std::string&, const std::string&)
-{
-    Stop("asked to browse for a file");
-}
-
-void QuietPrompter::ExitNow(int status)
-{
-    Stop("exit with status " + std::to_string(status));
-}
-
-QuietPrompter& FreshPrompter()
-{
-    static QuietPrompter prompter;
-    static ScopedPrompter scope(prompter);
-    prompter.errors.clear();
-    return prompter;
-}
-
 const std::filesystem::path& WorkDir()
 {
     static const Folder folder;

@@ -4,8 +4,8 @@
 // and mode and nothing else.
 #include "FuzzSupport.h"
 
-#include "loggerconfig/IniParser.h"
-#include "options/Options.h"
+#include "loggerconfig/LoggerIniFile.h"
+#include "platform/FixedText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,10 +24,8 @@ using Sections = std::vector<TIniParser::tSect>;
 // The model of `text`, or nothing when it does not parse.
 std::optional<Sections> ModelOf(const std::string& text)
 {
-    QuietPrompter& prompter = FreshPrompter();
     TIniParser parser;
-    parser.Parse(text.c_str());
-    if (!prompter.errors.empty())
+    if (parser.Parse(text.c_str()))
         return std::nullopt;
     return parser.Sections();
 }
@@ -99,12 +97,9 @@ bool Spellable(const std::string& value)
 
 void CheckWrite(const std::filesystem::path& ini, const std::string& before, const tIniLine& line)
 {
-    QuietPrompter& prompter = FreshPrompter();
-    {
-        TIniParser parser;
-        parser.WriteIniLine(&line);
-    }
-    const bool refused = !prompter.errors.empty();
+    const Result<IniLinesWritten> write = LoggerIniFile(ini.string()).WriteIniLines({&line, 1});
+    Check(write.Ok(), "a file that exists is reached");
+    const bool refused = !write->refusals.empty();
     const std::string after = ReadFile(ini);
 
     const auto old = ModelOf(before);
@@ -139,16 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::filesystem::path ini = WorkDir() / "logger.ini";
     WriteFile(ini, text);
-    g_Options.m_IniFile = ini.string();
 
-    std::array<tIniLine, kMaxLines> lines{};
-    FreshPrompter();
-    int count = 0;
-    {
-        TIniParser parser;
-        count = parser.ReadIniLines(lines.data());
-    }
-    CheckRead(text, lines, count);
+    const Result<IniLinesRead> read = LoggerIniFile(ini.string()).ReadIniLines();
+    Check(!read.FailedToAccess(), "a file that exists is reached");
+    CheckRead(text, read->lines, read->found);
     CheckWrite(ini, text, line);
     return 0;
 }

@@ -14,29 +14,25 @@ using namespace korvane::fuzz;
 
 namespace {
 
-// As the error box shows them, with the full stop it appends.
 constexpr std::array<std::string_view, 5> kParseErrors = {
-    "Bad ini file expression: '[' expected.",
-    "Bad ini file expression: Section name expected.",
-    "Bad ini file expression: ']' expected.",
-    "Bad ini file expression: '=' expected.",
-    "Bad ini file expression: data expected.",
+    "Bad ini file expression: '[' expected",
+    "Bad ini file expression: Section name expected",
+    "Bad ini file expression: ']' expected",
+    "Bad ini file expression: '=' expected",
+    "Bad ini file expression: data expected",
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QuietPrompter& prompter = FreshPrompter();
     // A NUL byte in the input ends the text there, as it does in a file.
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     TIniParser parser;
-    parser.Parse(text.c_str());
-    if (!prompter.errors.empty()) {
-        Check(prompter.errors.size() == 1, "a failed parse shows one message");
-        Check(std::ranges::find(kParseErrors, prompter.errors[0]) != kParseErrors.end(),
-              "a failed parse shows one of the five messages");
+    if (const std::optional<std::string> error = parser.Parse(text.c_str())) {
+        Check(std::ranges::find(kParseErrors, *error) != kParseErrors.end(),
+              "a failed parse gives one of the five messages");
         Check(parser.Sections().empty(), "a failed parse keeps no model");
         return 0;
     }
@@ -44,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string composed = parser.BuildText();
     Check(composed.find('\0') == std::string::npos, "the composed text holds no NUL byte");
     TIniParser again;
-    again.Parse(composed.c_str());
-    Check(prompter.errors.empty(), "the composed text parses");
+    Check(!again.Parse(composed.c_str()), "the composed text parses");
     Check(again.Sections() == parser.Sections(), "the composed text reads back as the same model");
     return 0;
 }

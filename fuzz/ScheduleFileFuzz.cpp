@@ -83,7 +83,6 @@ void Evaluate(TSchEvent& event, const std::vector<SerialDateTime>& extra)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FreshPrompter();
     const std::size_t fileSize = size / kRecord * kRecord;
     std::vector<SerialDateTime> extra;
     for (std::size_t offset = fileSize; offset + 8 <= size && extra.size() < kMaxMoments; offset += 8) {

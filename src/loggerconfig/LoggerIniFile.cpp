@@ -125,6 +125,10 @@ Result<IniLinesWritten> LoggerIniFile::Compose(const std::string& fileText, std:
         return outcome;
     }
     for (const tIniLine& line : lines) {
+        if (line.Index < 0 || line.Index >= kMaxLines) {
+            outcome.refusals.push_back("Assertion failed: line.Index in 0 to 23");
+            continue;
+        }
         if (!document.ReadsBack(line)) {
             outcome.refusals.push_back("Ini file error: the channel name \"" + GetFixedText(line.ChannelName)
                                        + "\" cannot be stored in " + m_FileName + "; " + NotSwitchedText(line));

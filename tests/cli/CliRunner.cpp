@@ -1,35 +1,20 @@
 #include "CliRunner.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace korvane::test {
 
-CliResult RunCli(const QStringList& arguments, const std::filesystem::path& workingDirectory, const QString& program)
+CliResult RunCli(const QStringList& arguments, const ChildSetup& setup, const QString& program)
 {
-    QProcess process;
-    if (!workingDirectory.empty())
-        process.setWorkingDirectory(Arg(workingDirectory));
-    return RunCliProcess(process, program, arguments);
-}
-
-CliResult RunCliProcess(QProcess& process, const QString& program, const QStringList& arguments)
-{
-    process.start(program, arguments);
-    CliResult result;
-    if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << "korvanectl did not end: " << arguments.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    return result;
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    Child run(argv, setup);
+    if (!run.Ended(std::chrono::minutes(2)))
+        ADD_FAILURE() << "did not end: " << argv.front() << " " << arguments.join(' ').toStdString();
+    return run.Wait(std::chrono::milliseconds(0));
 }
 
 QJsonObject JsonOf(const CliResult& result)

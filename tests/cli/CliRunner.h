@@ -1,28 +1,20 @@
 #pragma once
 
+#include "Child.h"
+
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <filesystem>
-#include <string>
 
 namespace korvane::test {
 
-struct CliResult {
-    int status = -1; // exit status; -1 when the process did not end normally
-    std::string out;
-    std::string err;
-};
+using CliResult = ChildResult;
 
-// Runs korvanectl (or `program`) with `arguments` in `workingDirectory`
-// (the test's own when empty) and waits for it to end.
-CliResult RunCli(const QStringList& arguments, const std::filesystem::path& workingDirectory = {},
+// Runs korvanectl (or `program`) with `arguments`, set up as `setup` says,
+// and waits for it to end.
+CliResult RunCli(const QStringList& arguments, const ChildSetup& setup = {},
                  const QString& program = QStringLiteral(KORVANECTL));
-
-// Starts `program` in `process`, set up by the caller (environment, child
-// modifier), and waits for it to end.
-CliResult RunCliProcess(QProcess& process, const QString& program, const QStringList& arguments);
 
 // The JSON object that a run printed; fails the test when it is none.
 QJsonObject JsonOf(const CliResult& result);

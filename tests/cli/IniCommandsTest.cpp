@@ -2,7 +2,6 @@
 #include "TempDir.h"
 
 #include <QJsonArray>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -275,10 +274,8 @@ TEST(KorvanectlSetLine, TwoProcessesAtOnceLoseNoUpdate)
             fi
             i=$(( i + 1 ))
         done)").arg(kRounds);
-    QProcess a;
-    QProcess b;
-    a.start("sh", {"-c", namingA, "sh", KORVANECTL, Arg(fixture.ini)});
-    b.start("sh", {"-c", mixedB, "sh", KORVANECTL, Arg(fixture.ini)});
+    Child a({"sh", "-c", namingA.toStdString(), "sh", KORVANECTL, fixture.ini.string()});
+    Child b({"sh", "-c", mixedB.toStdString(), "sh", KORVANECTL, fixture.ini.string()});
 
     static const QRegularExpression linePattern(R"(\[line(\d\d)\]\r\nChannelName=([AB])(-?\d+)\r\nMode=(\w+)\r\n)");
     std::array<int, 24> seen;
@@ -300,14 +297,16 @@ TEST(KorvanectlSetLine, TwoProcessesAtOnceLoseNoUpdate)
         EXPECT_TRUE(content.startsWith("[logger]\r\nName=shared\r\n"));
     };
     int snapshots = 0;
-    while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+    while (!a.Ended() || !b.Ended()) {
         snapshot();
         ++snapshots;
-        a.waitForFinished(5);
-        b.waitForFinished(5);
+        a.Ended(std::chrono::milliseconds(5));
+        b.Ended(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    const ChildResult endA = a.Wait();
+    const ChildResult endB = b.Wait();
+    EXPECT_EQ(endA.status, 0) << endA.err;
+    EXPECT_EQ(endB.status, 0) << endB.err;
     EXPECT_GT(snapshots, 10);
 
     // Every line ends with the last number written to it.

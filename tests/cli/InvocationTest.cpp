@@ -5,7 +5,6 @@
 #include "options/Options.h"
 
 #include <QJsonArray>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -106,20 +105,21 @@ TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
     WriteFileBytes(install / "data.opt", std::string(record.begin(), record.end()));
 
     const auto channelOfLine2 = [&](const QStringList& arguments) {
-        const CliResult result = RunCli(arguments + QStringList{"lines", "--json"}, work.Path(), Arg(program));
+        const CliResult result =
+            RunCli(arguments + QStringList{"lines", "--json"}, {.workingDirectory = work.Path()}, Arg(program));
         EXPECT_EQ(result.status, 0) << result.err;
         return JsonOf(result)["lines"].toArray()[1].toObject()["channel"].toString().toStdString();
     };
     EXPECT_EQ(channelOfLine2({}), "Chosen");
     EXPECT_EQ(channelOfLine2({"--ini", "other.ini"}), "Other"); // relative to the current folder
 
-    const CliResult fromOptions = RunCli({"events"}, work.Path(), Arg(program));
+    const CliResult fromOptions = RunCli({"events"}, {.workingDirectory = work.Path()}, Arg(program));
     EXPECT_EQ(fromOptions.status, 0);
     EXPECT_EQ(fromOptions.err, "korvanectl: no schedule file at " + (work / "absent.sch").string() + "\n");
 
     // A bad data.opt is reported, the defaults serve, and the status says so.
     WriteFileBytes(install / "data.opt", std::string(543, '\0'));
-    const CliResult defaults = RunCli({"events", "--json"}, work.Path(), Arg(program));
+    const CliResult defaults = RunCli({"events", "--json"}, {.workingDirectory = work.Path()}, Arg(program));
     EXPECT_EQ(defaults.status, 1);
     EXPECT_EQ(defaults.err, "korvanectl: wrong data.opt file format.\n");
     EXPECT_EQ(JsonOf(defaults)["events"].toArray().size(), 0);
@@ -128,16 +128,8 @@ TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
 // korvanectl run with XDG_CONFIG_HOME set, as "nobody" when the test runs as root.
 CliResult RunCliWithConfigHome(const QStringList& arguments, const fs::path& program, const fs::path& configHome)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", Arg(configHome));
-    process.setProcessEnvironment(environment);
-    if (RunsAsRoot())
-        process.setChildProcessModifier([] {
-            if (!BecomeNobody())
-                _exit(99);
-        });
-    return RunCliProcess(process, Arg(program), arguments);
+    return RunCli(arguments, {.asNobody = true, .environment = {{"XDG_CONFIG_HOME", configHome.string()}}},
+                  Arg(program));
 }
 
 // korvanectl finds data.opt where the window does: a copy in a folder that

@@ -5,6 +5,7 @@
 //
 // KORVANE_CRASH_KILLS=<n> sets the kills per writer for a longer run.
 
+#include "Child.h"
 #include "CrashFixture.h"
 #include "TempDir.h"
 #include "loggerconfig/LoggerIniFile.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -26,11 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace korvane;
 namespace fs = std::filesystem;
@@ -60,61 +55,6 @@ microseconds RandomDelay(microseconds limit)
     return microseconds(std::uniform_int_distribution<long>(0, limit.count())(Random()));
 }
 
-// A child running `argv`. With `ready`, waits for its first output line,
-// which a crash writer prints once its first write is done.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, bool ready)
-    {
-        int out[2];
-        EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(ready ? out[1] : null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        close(out[1]);
-        if (ready) {
-            pollfd wait{out[0], POLLIN, 0};
-            char byte = 0;
-            m_Ready = poll(&wait, 1, 60000) == 1 && read(out[0], &byte, 1) == 1;
-        }
-        close(out[0]);
-    }
-
-    bool Ready() const { return m_Ready; }
-
-    // Kills the child unless it has ended; true when the kill hit it alive.
-    bool Kill()
-    {
-        const bool alive = waitpid(m_Pid, &m_Status, WNOHANG) == 0;
-        if (alive) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, &m_Status, 0);
-        }
-        return alive;
-    }
-
-    // Waits for the end; the exit status, or -1 when it did not exit.
-    int Wait()
-    {
-        waitpid(m_Pid, &m_Status, 0);
-        return WIFEXITED(m_Status) ? WEXITSTATUS(m_Status) : -1;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Status = 0;
-    bool m_Ready = false;
-};
-
 // What a killed write may leave, apart from the files themselves: its own
 // temporary file, which the next write clears away.
 void ExpectOnlyTemporaries(const fs::path& folder, const std::set<std::string>& files, int& leftovers)
@@ -137,7 +77,7 @@ void KillRepeatedly(int kills, microseconds limit, const Spawn& spawn, const Che
     int done = 0;
     int hitAlive = 0;
     for (; done < kills && !testing::Test::HasFailure(); ++done) {
-        Child child = spawn();
+        test::Child child = spawn();
         std::this_thread::sleep_for(RandomDelay(limit));
         hitAlive += child.Kill();
         check();
@@ -146,6 +86,8 @@ void KillRepeatedly(int kills, microseconds limit, const Spawn& spawn, const Che
 }
 
 const std::string kCrashWriter = KORVANE_CRASH_WRITER;
+// A crash writer prints its first line once its first write is done.
+constexpr std::chrono::seconds kReadyLimit(60);
 const std::string kKorvanectl = KORVANECTL;
 
 class IniCrash : public testing::Test {
@@ -185,8 +127,8 @@ TEST_F(IniCrash, KilledWriteLoopLeavesTheOldOrTheNewFile)
     KillRepeatedly(
         Kills(80), microseconds(20000),
         [&] {
-            Child child({kCrashWriter, "ini", m_Dir.Path().string()}, true);
-            EXPECT_TRUE(child.Ready());
+            test::Child child({kCrashWriter, "ini", m_Dir.Path().string()});
+            EXPECT_TRUE(child.WaitForOutput(kReadyLimit));
             return child;
         },
         [&] { CheckAndWriteAgain(); });
@@ -195,13 +137,13 @@ TEST_F(IniCrash, KilledWriteLoopLeavesTheOldOrTheNewFile)
 TEST_F(IniCrash, KilledSetLineLeavesTheOldOrTheNewFile)
 {
     const auto setLine = [&](bool alpha) {
-        return Child({kKorvanectl, "--ini", m_Ini.string(), "set-line", "5", alpha ? "vox" : "disable",
-                      "--channel", alpha ? "Alpha" : "Beta channel"},
-                     false);
+        return test::Child(std::vector<std::string>{kKorvanectl, "--ini", m_Ini.string(), "set-line", "5",
+                                                    alpha ? "vox" : "disable", "--channel",
+                                                    alpha ? "Alpha" : "Beta channel"});
     };
     // The kills spread over one whole run of the command, start-up included.
     const auto start = steady_clock::now();
-    ASSERT_EQ(setLine(false).Wait(), 0);
+    ASSERT_EQ(setLine(false).Wait().status, 0);
     ASSERT_EQ(test::ReadFileBytes(m_Ini), test::CrashIniText(false));
     const auto run = std::chrono::duration_cast<microseconds>(steady_clock::now() - start);
 
@@ -234,8 +176,8 @@ TEST(SchCrash, KilledSaveLoopLeavesTheOldOrTheNewFile)
     KillRepeatedly(
         Kills(60), microseconds(30000),
         [&] {
-            Child child({kCrashWriter, "sch", dir.Path().string()}, true);
-            EXPECT_TRUE(child.Ready());
+            test::Child child({kCrashWriter, "sch", dir.Path().string()});
+            EXPECT_TRUE(child.WaitForOutput(kReadyLimit));
             return child;
         },
         [&] {

@@ -4,6 +4,7 @@
 // folder or gone, a file that is gone for a few tries. Each gives the
 // program's message or its exit status, and leaves the files as they were.
 
+#include "Child.h"
 #include "CrashFixture.h"
 #include "OtherUser.h"
 #include "ReadHook.h"
@@ -16,86 +17,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace korvane;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
-
-// How a child is set up before it runs.
-struct ChildSetup {
-    bool asNobody = false;    // root passes every permission check
-    rlim_t fileSizeLimit = 0; // 0: none
-};
-
-// In a forked child: becomes what `setup` says, then runs `body`; its
-// stderr is captured.
-RunResult RunChild(const ChildSetup& setup, const std::function<int()>& body)
-{
-    char errName[] = "/tmp/korvane-fault-err-XXXXXX";
-    const int errFd = mkstemp(errName);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(errFd, STDERR_FILENO);
-        if (setup.asNobody && test::RunsAsRoot() && !test::BecomeNobody())
-            _exit(99);
-        if (setup.fileSizeLimit != 0) {
-            // A write beyond the limit then fails with EFBIG, as on a full disk.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        _exit(body());
-    }
-    RunResult result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = test::ReadFileBytes(errName);
-    close(errFd);
-    unlink(errName);
-    return result;
-}
-
-int ExecKorvanectl(const fs::path& korvanectl, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{korvanectl.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (std::string& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execv(args[0], args.data());
-    std::fprintf(stderr, "cannot run %s: %s", args[0], std::strerror(errno));
-    return 127;
-}
-
 // korvanectl switches line05 from "Alpha" in vox to "Beta channel", off.
-std::vector<std::string> SetLineArguments(const fs::path& ini)
+std::vector<std::string> SetLine(const fs::path& korvanectl, const fs::path& ini)
 {
-    return {"--ini", ini.string(), "set-line", "5", "disable", "--channel", "Beta channel"};
+    return {korvanectl.string(), "--ini", ini.string(), "set-line", "5", "disable", "--channel", "Beta channel"};
 }
 
 const std::string kOld = test::CrashIniText(true);
@@ -106,36 +46,36 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
 {
     struct Case {
         const char* what;
-        ChildSetup setup;
+        test::ChildSetup setup;
         std::function<void(const fs::path& folder, const fs::path& ini)> arrange;
         int status;
         const char* content; // what logger.ini holds afterwards; null: no such file
         std::set<std::string> listing;
     } const cases[] = {
-        {"full disk", {false, 4096}, [](auto&, auto& ini) { test::WriteFileBytes(ini, kOld); },
+        {"full disk", {.fileSizeLimit = 4096}, [](auto&, auto& ini) { test::WriteFileBytes(ini, kOld); },
          3, kOld.c_str(), {"logger.ini"}},
-        {"folder closed to writing, file open to it", {true, 0},
+        {"folder closed to writing, file open to it", {.asNobody = true},
          [](auto& folder, auto& ini) {
              test::WriteFileBytes(ini, kOld);
              chmod(folder.c_str(), 0555);
          },
          0, kNew.c_str(), {"logger.ini"}},
-        {"folder and file closed to writing", {true, 0},
+        {"folder and file closed to writing", {.asNobody = true},
          [](auto& folder, auto& ini) {
              test::WriteFileBytes(ini, kOld);
              chmod(ini.c_str(), 0444);
              chmod(folder.c_str(), 0555);
          },
          3, kOld.c_str(), {"logger.ini"}},
-        {"file closed to reading", {true, 0},
+        {"file closed to reading", {.asNobody = true},
          [](auto&, auto& ini) {
              test::WriteFileBytes(ini, kOld);
              chmod(ini.c_str(), 0200);
          },
          3, kOld.c_str(), {"logger.ini"}},
-        {"logger.ini is a folder", {false, 0}, [](auto&, auto& ini) { fs::create_directory(ini); },
+        {"logger.ini is a folder", {}, [](auto&, auto& ini) { fs::create_directory(ini); },
          3, nullptr, {"logger.ini"}},
-        {"no logger.ini", {false, 0}, [](auto&, auto&) {}, 3, nullptr, {}},
+        {"no logger.ini", {}, [](auto&, auto&) {}, 3, nullptr, {}},
     };
     // The build tree may be closed to "nobody": every case runs a copy that
     // the user can reach (as root; otherwise the program itself).
@@ -160,8 +100,7 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
         struct stat before {};
         stat(ini.c_str(), &before);
 
-        const RunResult run =
-            RunChild(c.setup, [&] { return ExecKorvanectl(korvanectl.Path(), SetLineArguments(ini)); });
+        const test::ChildResult run = test::RunProgram(SetLine(korvanectl.Path(), ini), c.setup);
         chmod(folder.c_str(), 0755);
         chmod(ini.c_str(), 0644);
 
@@ -190,7 +129,7 @@ TEST(SetLineFaults, EveryFaultEndsWithTheMessageAndLeavesTheFile)
 // mount is gone once it ends.
 TEST(SetLineFaults, FullTmpfsLeavesTheFile)
 {
-    if (std::system("unshare -rm true 2>/dev/null") != 0)
+    if (test::RunProgram({"unshare", "-rm", "true"}).status != 0)
         GTEST_SKIP() << "no mount namespace here; the file size limit stands for a full disk";
     test::TempDir dir;
     fs::create_directory(dir / "mnt");
@@ -203,18 +142,11 @@ TEST(SetLineFaults, FullTmpfsLeavesTheFile)
         echo "status $?"
         ls -A "$1"
         cat "$1/logger.ini" > "$5")";
-    const std::string command = "unshare -rm sh -c '" + script + "' sh '" + (dir / "mnt").string() + "' '"
-                                + (dir / "old.ini").string() + "' '" + KORVANECTL + "' '" + (dir / "err").string()
-                                + "' '" + (dir / "after.ini").string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    pclose(pipe);
+    const test::ChildResult run = test::RunProgram({"unshare", "-rm", "sh", "-c", script, "sh", (dir / "mnt").string(),
+                                                    (dir / "old.ini").string(), KORVANECTL, (dir / "err").string(),
+                                                    (dir / "after.ini").string()});
 
-    EXPECT_EQ(out, "status 3\nfiller\nlogger.ini\n");
+    EXPECT_EQ(run.out, "status 3\nfiller\nlogger.ini\n");
     EXPECT_NE(test::ReadFileBytes(dir / "err").find(kWriteQuestion), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes(dir / "after.ini"), kOld);
 }
@@ -252,12 +184,14 @@ TEST(ScheduleFileFaults, RefusedSaveKeepsTheOldFile)
         chmod(sch.c_str(), c.fileMode);
         chmod(folder.c_str(), c.folderMode);
 
-        const RunResult run = RunChild({true, c.fileSizeLimit}, [&] {
-            NamedMutex mutex(kSchFileMutexName);
-            const Result<> written = WriteScheduleFile(sch.string(), mutex, pointers);
-            std::fputs(written.Message().c_str(), stderr);
-            return written.Ok() ? 0 : 1;
-        });
+        const test::ChildResult run = test::RunChild(
+            [&] {
+                NamedMutex mutex(kSchFileMutexName);
+                const Result<> written = WriteScheduleFile(sch.string(), mutex, pointers);
+                std::fputs(written.Message().c_str(), stderr);
+                return written.Ok() ? 0 : 1;
+            },
+            {.asNobody = true, .fileSizeLimit = c.fileSizeLimit});
         chmod(folder.c_str(), 0755);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);

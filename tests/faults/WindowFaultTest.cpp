@@ -4,6 +4,7 @@
 
 #include "CrashFixture.h"
 #include "FakePrompter.h"
+#include "FullDisk.h"
 #include "ReadHook.h"
 #include "TempDir.h"
 #include "WindowWorld.h"
@@ -15,40 +16,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
-
-#include <sys/resource.h>
 
 using namespace korvane;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Makes writes of this process beyond `bytes` fail with EFBIG, as on a full
-// disk, for its lifetime.
-class ScopedFullDisk {
-public:
-    explicit ScopedFullDisk(rlim_t bytes)
-    {
-        m_Handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_Previous);
-        const rlimit limit{bytes, m_Previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Previous);
-        std::signal(SIGXFSZ, m_Handler);
-    }
-    ScopedFullDisk(const ScopedFullDisk&) = delete;
-    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
-
-private:
-    rlimit m_Previous{};
-    void (*m_Handler)(int) = nullptr;
-};
 
 // The window over logger.ini and data.sch in a fresh folder, at the crash
 // fixture's moment; `dueNow` adds an event that switches line05 on at once.
@@ -107,7 +81,7 @@ private slots:
         TMainForm& form = world.Start();
         const std::string before = test::ReadFileBytes(world.Sch());
         {
-            const ScopedFullDisk full(4096);
+            const test::ScopedFullDisk full(4096);
             QVERIFY(!form.SaveSchEvents(true));
             QVERIFY(!form.SaveSchEvents(false));
         }
@@ -153,7 +127,8 @@ private slots:
 
         std::optional<int> exitStatus;
         {
-            const std::optional<ScopedFullDisk> full = folder ? std::nullopt : std::make_optional<ScopedFullDisk>(4096);
+            const std::optional<test::ScopedFullDisk> full =
+                folder ? std::nullopt : std::make_optional<test::ScopedFullDisk>(4096);
             try {
                 form.TimerTimer();
             } catch (const test::ExitRequested& exit) {

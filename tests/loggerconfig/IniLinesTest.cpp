@@ -1,5 +1,7 @@
 #include "loggerconfig/LoggerIniFile.h"
 
+#include "Child.h"
+#include "Lines.h"
 #include "MutexChild.h"
 #include "TempDir.h"
 #include "platform/FixedText.h"
@@ -12,15 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace korvane {
 namespace {
@@ -32,43 +27,7 @@ using Lines = std::array<tIniLine, kMaxLines>;
 
 const std::string kMutexName = "Korvane::m_hIniFileAccess";
 
-tIniLine MakeLine(int index, std::string_view channel, bool recording, LineMode mode)
-{
-    tIniLine line;
-    line.Index = index;
-    SetFixedText(line.ChannelName, channel);
-    line.Recording = recording;
-    line.Mode = mode;
-    return line;
-}
-
-// Starts the helper process with `args`, its stderr going to `errPath`.
-pid_t StartWriter(std::vector<std::string> args, const fs::path& errPath)
-{
-    args.insert(args.begin(), KORVANE_INI_LINE_WRITER);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + args[0]);
-    return pid;
-}
-
-// The exit status, or -1 when the process did not exit by itself.
-int ExitStatusOf(pid_t pid)
-{
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using test::MakeLine;
 
 class IniLinesTest : public ::testing::Test {
 protected:
@@ -376,23 +335,23 @@ TEST_F(IniLinesTest, TwoProcessesWritingDifferentLinesLoseNoUpdate)
 {
     WriteIni("[line01]\r\nChannelName=start\r\nMode=disable\r\n[line02]\r\nChannelName=start\r\nMode=disable\r\n"
              "[general]\r\nk=v\r\n");
-    const fs::path errA = dir / "a.err";
-    const fs::path errB = dir / "b.err";
-    const pid_t a = StartWriter({"write", iniPath, "0", "200", "A"}, errA);
-    const pid_t b = StartWriter({"write", iniPath, "1", "200", "B"}, errB);
+    test::Child a({KORVANE_INI_LINE_WRITER, "write", iniPath, "0", "200", "A"});
+    test::Child b({KORVANE_INI_LINE_WRITER, "write", iniPath, "1", "200", "B"});
+    const test::ChildResult endA = a.Wait();
+    const test::ChildResult endB = b.Wait();
 
-    EXPECT_EQ(ExitStatusOf(a), 0) << test::ReadFileBytes(errA);
-    EXPECT_EQ(ExitStatusOf(b), 0) << test::ReadFileBytes(errB);
+    EXPECT_EQ(endA.status, 0) << endA.err;
+    EXPECT_EQ(endB.status, 0) << endB.err;
     EXPECT_EQ(IniBytes(), "[line01]\r\nChannelName=A-199\r\nMode=vox\r\n[line02]\r\nChannelName=B-199\r\nMode=vox\r\n"
                           "[general]\r\nk=v\r\n");
 }
 
 TEST_F(IniLinesTest, AFileOutOfReachEndsTheRealProcessWithStatus3)
 {
-    const fs::path err = dir / "read.err";
+    const test::ChildResult run = test::RunProgram({KORVANE_INI_LINE_WRITER, "read", iniPath});
 
-    EXPECT_EQ(ExitStatusOf(StartWriter({"read", iniPath}, err)), 3);
-    EXPECT_NE(test::ReadFileBytes(err).find(kIniReadingError), std::string::npos);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find(kIniReadingError), std::string::npos);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "FakePrompter.h"
 #include "ShownOptions.h"
 #include "MutexChild.h"
@@ -6,12 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace korvane;
 using namespace std::chrono_literals;
@@ -255,18 +251,14 @@ TEST_F(OptionsTest, SaveFailuresKeepTheOldFile)
     // A file size limit makes the write fail as a full disk would.
     options.SetOptFile(optFile.string());
     test::WriteFileBytes(optFile, StoredRecord(0, 0));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        test::FakePrompter childPrompter;
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        test::SaveShowing(options, {});
-        _exit(childPrompter.Errors() == std::vector<std::string>{"error writting data file: data.opt."} ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const test::ChildResult run = test::RunChild(
+        [&] {
+            test::FakePrompter childPrompter;
+            test::SaveShowing(options, {});
+            return childPrompter.Errors() == std::vector<std::string>{"error writting data file: data.opt."} ? 0 : 1;
+        },
+        {.fileSizeLimit = 100});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadFileBytes(optFile), StoredRecord(0, 0));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }

@@ -1,16 +1,14 @@
+#include "Child.h"
 #include "OtherUser.h"
 #include "TempDir.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvane;
@@ -40,15 +38,7 @@ struct stat Stat(const fs::path& path)
 int RunUnprivileged(const fs::path& folder, const std::function<int()>& body)
 {
     test::HandToNobody(folder);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (test::RunsAsRoot() && !test::BecomeNobody())
-            _exit(99);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    return test::RunChild(body, {.asNobody = true}).status;
 }
 
 } // namespace
@@ -206,17 +196,13 @@ TEST(ReplaceFileDurably, AFailedWriteLeavesTheOldFileAndNoTemporary)
         if (exists)
             test::WriteFileBytes(file, "old");
         // A file size limit makes the write fail as a full disk would.
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{16, 16};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const auto result = ReplaceFileDurably(file.string(), std::string(4096, 'n'));
-            _exit(result.status == WriteStatus::WriteFailed && result.error == EFBIG ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << exists;
+        const test::ChildResult run = test::RunChild(
+            [&] {
+                const auto result = ReplaceFileDurably(file.string(), std::string(4096, 'n'));
+                return result.status == WriteStatus::WriteFailed && result.error == EFBIG ? 0 : 1;
+            },
+            {.fileSizeLimit = 16});
+        EXPECT_EQ(run.status, 0) << exists << run.err;
         if (exists) {
             EXPECT_EQ(test::ReadFileBytes(file), "old");
             EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"data.sch"});

@@ -23,8 +23,6 @@ void PrintTo(NamedMutex::WaitResult result, std::ostream* out)
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 // The names are machine-wide: one no other test process uses, not even
 // another run of this suite beside this one.
 std::string UniqueName(const std::string& base)
@@ -56,13 +54,13 @@ TEST(NamedMutex, ExcludesCopiesWhateverTheirRuntimeFolder)
     fs::permissions(otherRuntime.Path(), fs::perms::owner_all, fs::perm_options::replace);
     struct Case {
         const char* what;
-        test::MutexChildSetup setup;
+        test::ChildSetup setup;
     } const cases[] = {
         {"the same environment", {}},
-        {"no runtime folder (cron, plain SSH)", {{{"XDG_RUNTIME_DIR", std::nullopt}}, std::nullopt}},
-        {"another private runtime folder", {{{"XDG_RUNTIME_DIR", otherRuntime.Path().string()}}, std::nullopt}},
-        {"a runtime folder that is not there", {{{"XDG_RUNTIME_DIR", "/nonexistent/run"}}, std::nullopt}},
-        {"a relative runtime folder", {{{"XDG_RUNTIME_DIR", "run"}}, std::nullopt}},
+        {"no runtime folder (cron, plain SSH)", {.environment = {{"XDG_RUNTIME_DIR", std::nullopt}}}},
+        {"another private runtime folder", {.environment = {{"XDG_RUNTIME_DIR", otherRuntime.Path().string()}}}},
+        {"a runtime folder that is not there", {.environment = {{"XDG_RUNTIME_DIR", "/nonexistent/run"}}}},
+        {"a relative runtime folder", {.environment = {{"XDG_RUNTIME_DIR", "run"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,14 +77,15 @@ TEST(NamedMutex, ExcludesACopyThatAnotherUserRuns)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a child can run as another user only when the suite runs as root";
+    test::PrivateRuntimeDir runtime;
     struct Case {
         const char* what;
-        test::MutexChildSetup setup;
+        test::ChildSetup setup;
     } const cases[] = {
-        {"nobody, with root's runtime folder", {{}, kNobody}},
-        {"nobody, without a runtime folder", {{{"XDG_RUNTIME_DIR", std::nullopt}}, kNobody}},
+        {"nobody, with root's runtime folder",
+         {.asNobody = true, .environment = {{"XDG_RUNTIME_DIR", runtime.Path().string()}}}},
+        {"nobody, without a runtime folder", {.asNobody = true, .environment = {{"XDG_RUNTIME_DIR", std::nullopt}}}},
     };
-    test::PrivateRuntimeDir runtime;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = UniqueName("Korvane::m_hSchFileAccess");

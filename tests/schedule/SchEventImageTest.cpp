@@ -1,3 +1,4 @@
+#include "Lines.h"
 #include "ScheduleTestSupport.h"
 
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 using namespace korvane;
 using korvane::test::At;
+using korvane::test::MakeLine;
 
 namespace {
 
@@ -42,16 +44,6 @@ std::string BytesAt(const TSchEvent::Image& image, std::size_t offset, std::size
 const std::vector<std::pair<std::size_t, std::size_t>> kGaps = {
     {51, 5}, {82, 6}, {1449, 7}, {1473, 7}, {1481, 7}, {1505, 7}, {1513, 7}, {1537, 7}, {1545, 7},
 };
-
-tIniLine MakeLine(int index, const std::string& channel, bool recording, LineMode mode)
-{
-    tIniLine line;
-    line.Index = index;
-    SetFixedText(line.ChannelName, channel);
-    line.Recording = recording;
-    line.Mode = mode;
-    return line;
-}
 
 } // namespace
 

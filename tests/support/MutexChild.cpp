@@ -1,103 +1,33 @@
 #include "MutexChild.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace korvane::test {
 
-namespace {
-
-// In the forked child: the channel on stdin and stdout, no other descriptor
-// (a socket inherited from this process would hold its name), then the user.
-[[noreturn]] void RunAsUser(const std::string& name, int channel, uid_t user, gid_t group,
-                            const MutexChildSetup& setup)
-{
-    if (dup2(channel, 0) < 0 || dup2(channel, 1) < 0 || close_range(3, ~0U, 0) != 0)
-        _exit(98);
-    for (const auto& [variable, value] : setup.environment) {
-        if (value)
-            setenv(variable.c_str(), value->c_str(), 1);
-        else
-            unsetenv(variable.c_str());
-    }
-    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)
-        _exit(99);
-    _exit(ServeMutexCommands(name, 0, 1));
-}
-
-} // namespace
-
-MutexChild::MutexChild(const std::string& name, const MutexChildSetup& setup)
+MutexChild::MutexChild(const std::string& name, ChildSetup setup)
 {
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         throw std::runtime_error("socketpair failed");
     m_Channel = channel[0];
-
-    if (setup.user) {
-        if (geteuid() != 0)
-            throw std::runtime_error("only root can start a mutex child as another user");
-        const passwd* account = getpwuid(*setup.user);
-        const gid_t group = account ? account->pw_gid : *setup.user;
-        m_Pid = fork();
-        if (m_Pid == 0)
-            RunAsUser(name, channel[1], *setup.user, group, setup);
-        close(channel[1]);
-        if (m_Pid < 0)
-            throw std::runtime_error("fork failed");
-        return;
-    }
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::string variable = text.substr(0, text.find('='));
-        bool changed = false;
-        for (const auto& change : setup.environment)
-            changed = changed || change.first == variable;
-        if (!changed)
-            environment.push_back(text);
-    }
-    for (const auto& [variable, value] : setup.environment) {
-        if (value)
-            environment.push_back(variable + "=" + *value);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
-    std::string program = KORVANE_MUTEX_HOLDER;
-    char* argv[] = {program.data(), const_cast<char*>(name.c_str()), nullptr};
-    const int error = posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    setup.channel = channel[1];
+    if (setup.asNobody)
+        m_Child.emplace([name] { return ServeMutexCommands(name, 0, 1); }, setup);
+    else
+        m_Child.emplace(std::vector<std::string>{KORVANE_MUTEX_HOLDER, name}, setup);
     close(channel[1]);
-    if (error != 0) {
-        m_Pid = -1;
-        throw std::runtime_error("cannot start " + program);
-    }
 }
 
 MutexChild::~MutexChild()
 {
-    Kill();
+    m_Child.reset();
     close(m_Channel);
 }
 
@@ -125,15 +55,6 @@ std::string MutexChild::Wait(std::chrono::milliseconds timeout)
 void MutexChild::Release(std::chrono::milliseconds delay)
 {
     Ask("release " + std::to_string(delay.count()));
-}
-
-void MutexChild::Kill()
-{
-    if (m_Pid <= 0)
-        return;
-    kill(m_Pid, SIGKILL);
-    waitpid(m_Pid, nullptr, 0);
-    m_Pid = -1;
 }
 
 PrivateRuntimeDir::PrivateRuntimeDir()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Child.h"
 #include "TempDir.h"
 #include "platform/NamedMutex.h"
 
@@ -7,29 +8,20 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace korvane::test {
 
-// How a MutexChild differs from this process.
-struct MutexChildSetup {
-    // Variables to set (a value) or remove (no value) in the child's environment.
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
-    // Runs the child as this user. Needs root. The child is forked without
-    // exec, so it starts with a copy of this process's mutex handles: start
-    // it while this process owns no mutex of the child's name.
-    std::optional<uid_t> user;
-};
-
-// Another process with a handle of the named mutex `name`. Killed and reaped
-// on destruction.
+// Another process with a handle of the named mutex `name`: the mutex holder
+// program, or a fork of this process when `setup` asks for "nobody" (the
+// program may lie where that user cannot reach it). A fork starts with a copy of this
+// process's mutex handles: start it while this process owns no mutex of the
+// child's name. Killed and reaped on destruction.
 class MutexChild {
 public:
-    explicit MutexChild(const std::string& name, const MutexChildSetup& setup = {});
+    explicit MutexChild(const std::string& name, ChildSetup setup = {});
     ~MutexChild();
     MutexChild(const MutexChild&) = delete;
     MutexChild& operator=(const MutexChild&) = delete;
@@ -40,13 +32,13 @@ public:
     // the mutex may still be held for a moment after a delay of 0.
     void Release(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // SIGKILL, and wait until the process is gone.
-    void Kill();
+    void Kill() { m_Child->Kill(); }
 
 private:
     std::string Ask(const std::string& command);
 
-    pid_t m_Pid = -1;
     int m_Channel = -1; // a socket pair, so a dead child is an error, not SIGPIPE
+    std::optional<Child> m_Child;
 };
 
 // The named mutexes are shared by the whole machine, so tests that use the

@@ -1,5 +1,6 @@
 #include "OtherUser.h"
 
+#include "Child.h"
 #include "TempDir.h"
 
 #include <cerrno>
@@ -7,22 +8,12 @@
 #include <cstring>
 #include <system_error>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace korvane::test {
-
-namespace {
-
-// Exit status of the probe child that could not become "nobody"; any other
-// non-zero status is 1 + the errno of access(2).
-constexpr int kCannotSwitch = 255;
-
-} // namespace
 
 bool RunsAsRoot()
 {
@@ -38,31 +29,18 @@ void HandToNobody(const fs::path& folder)
     chown(folder.c_str(), kNobodyId, kNobodyId);
 }
 
-bool BecomeNobody()
-{
-    unsetenv("XDG_RUNTIME_DIR"); // root's, which "nobody" cannot enter
-    return setgroups(0, nullptr) == 0 && setgid(kNobodyId) == 0 && setuid(kNobodyId) == 0;
-}
-
 std::string WhyNobodyCannotAccess(const fs::path& path, int mode)
 {
-    const pid_t pid = fork();
-    if (pid < 0)
-        return std::string("fork: ") + std::strerror(errno);
-    if (pid == 0) {
-        if (!BecomeNobody())
-            _exit(kCannotSwitch);
-        _exit(access(path.c_str(), mode) == 0 ? 0 : 1 + errno);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return "the probe as nobody did not end normally";
-    const int code = WEXITSTATUS(status);
-    if (code == 0)
+    // Any status but 0 and kChildFailed is 1 + the errno of access(2).
+    const ChildResult probe =
+        RunChild([&] { return access(path.c_str(), mode) == 0 ? 0 : 1 + errno; }, {.asNobody = true});
+    if (probe.status == 0)
         return {};
-    if (code == kCannotSwitch)
-        return "cannot become nobody (uid " + std::to_string(kNobodyId) + ")";
-    return path.string() + ": " + std::strerror(code - 1) + " for nobody";
+    if (probe.status < 0)
+        return "the probe as nobody did not end normally";
+    if (probe.status == kChildFailed)
+        return "no probe as nobody: " + probe.err.substr(0, probe.err.find('\n'));
+    return path.string() + ": " + std::strerror(probe.status - 1) + " for nobody";
 }
 
 std::string WhyNobodyCannotUseTempFolders()

@@ -16,11 +16,7 @@ bool RunsAsRoot();
 // Gives `folder` and everything in it to "nobody"; does nothing unless root.
 void HandToNobody(const std::filesystem::path& folder);
 
-// In a forked child: drops root's groups and runtime folder and becomes
-// "nobody". False when the kernel refuses.
-bool BecomeNobody();
-
-// Asks access(2) for `mode` on `path` in a child that has become "nobody".
+// Asks access(2) for `mode` on `path` in a child run as "nobody" (as root).
 // Empty when it is granted, else why not (a folder on the way that the user
 // may not enter, a file system mounted noexec, ...).
 std::string WhyNobodyCannotAccess(const std::filesystem::path& path, int mode);

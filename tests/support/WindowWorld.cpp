@@ -1,18 +1,12 @@
 #include "WindowWorld.h"
 
+#include "Lines.h"
 #include "options/Options.h"
 #include "ui_Main.h"
 
 #include <QtGlobal>
 
 namespace korvane::test {
-
-using namespace std::chrono;
-
-SerialDateTime At(int hour, int minute, int second, int millisecond, int day)
-{
-    return SerialFromCivil({sys_days{year{2024} / 3 / 10} + days{day}, hour, minute, second, millisecond});
-}
 
 std::string IniText(int count, const std::string& prefix)
 {
@@ -24,13 +18,9 @@ std::string IniText(int count, const std::string& prefix)
 
 TSchEvent DailyEvent(const std::string& name, int lineIndex, int hour, int minute, double minutes, int lineCount)
 {
-    std::vector<tIniLine> lines(static_cast<std::size_t>(lineCount));
-    for (int i = 0; i < lineCount; ++i) {
-        tIniLine& line = lines[static_cast<std::size_t>(i)];
-        line.Index = i;
-        SetFixedText(line.ChannelName, "Ch" + std::to_string(i + 1));
-        line.Mode = LineMode::Vox;
-    }
+    std::vector<tIniLine> lines;
+    for (int i = 0; i < lineCount; ++i)
+        lines.push_back(MakeLine(i, "Ch" + std::to_string(i + 1), false, LineMode::Vox));
     // The fields the test does not set come from this moment, not from the
     // real time of day.
     ManualClock constructed(At(0));

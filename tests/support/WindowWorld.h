@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePrompter.h"
+#include "Moments.h"
 #include "TempDir.h"
 #include "loggerconfig/IniParser.h"
 #include "platform/Clock.h"
@@ -29,9 +30,6 @@ namespace korvane::test {
 
 // The date and time format of the windows in these suites.
 inline const DateTimeFormat kWindowFormat{"dd.MM.yyyy", "HH:mm:ss"};
-
-// 10 March 2024, plus `day` days, at the given time of day.
-SerialDateTime At(int hour, int minute = 0, int second = 0, int millisecond = 0, int day = 0);
 
 // logger.ini with the sections line01 to line<count>: channel
 // "<prefix><n>", switched off ("disable").

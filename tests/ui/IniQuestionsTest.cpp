@@ -4,6 +4,7 @@
 
 #include "FakePrompter.h"
 #include "MutexChild.h"
+#include "ScopedOptions.h"
 #include "TempDir.h"
 #include "platform/FixedText.h"
 
@@ -35,7 +36,6 @@ std::vector<std::string> Kinds(const test::FakePrompter& prompter)
 class IniQuestionsTest : public ::testing::Test {
 protected:
     IniQuestionsTest() { g_Options.m_IniFile = iniPath; }
-    ~IniQuestionsTest() override { g_Options.m_IniFile = savedIniFile; }
 
     Result<IniLinesRead> Read()
     {
@@ -46,7 +46,7 @@ protected:
         return AccessIniFileAsking<IniLinesWritten>([&](LoggerIniFile& ini) { return ini.WriteIniLines({&line, 1}); });
     }
 
-    const std::string savedIniFile = g_Options.m_IniFile;
+    const test::ScopedOptions savedOptions;
     const test::PrivateRuntimeDir runtimeDir; // our mutex meets no other test's
     const test::TempDir dir;
     const std::string iniPath = (dir / "logger.ini").string();

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "Child.h"
 #include "FakePrompter.h"
 #include "ShownOptions.h"
 #include "WindowWorld.h"
@@ -25,7 +26,6 @@
 #include <csignal>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvane;
@@ -414,27 +414,20 @@ private slots:
     {
         WindowFiles world(IniText(1), {Daily("A", 0)});
         QPointer<TMainForm> form = world.NewWindow();
-        int ready[2];
-        QCOMPARE(pipe(ready), 0);
-        const pid_t child = fork();
-        if (child == 0) {
+        test::Child child([] {
             NamedMutex mutex("Korvane::m_hSchFileAccess");
             const char byte = mutex.Wait() == NamedMutex::WaitResult::Acquired ? '1' : '0';
-            [[maybe_unused]] auto written = write(ready[1], &byte, 1);
+            [[maybe_unused]] auto written = write(STDOUT_FILENO, &byte, 1);
             pause();
-            _exit(0);
-        }
-        char byte = 0;
-        QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
-        QCOMPARE(byte, '1');
+            return 0;
+        });
+        QVERIFY(child.WaitForOutput(seconds(60)));
+        QCOMPARE(child.Output(), std::string("1"));
         {
             const ScopedMutexTimeout shortWait(milliseconds(100));
             form->LoadSchEvents();
         }
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        close(ready[0]);
-        close(ready[1]);
+        child.Kill();
         QCOMPARE(form->Events().Count(), 0);
         QCOMPARE(world.prompter.Errors(), std::vector<std::string>{"Error opening schedule file."});
         delete form;

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FakePrompter.h"
+#include "ScopedOptions.h"
 #include "TempDir.h"
 #include "options/Options.h"
 
@@ -17,28 +18,10 @@
 using namespace korvane;
 using korvane::test::Control;
 using korvane::test::FakePrompter;
+using korvane::test::ScopedOptions;
 using korvane::test::TempDir;
 
 namespace {
-
-// Puts g_Options back as it was when a test ends.
-class OptionsGuard {
-public:
-    OptionsGuard()
-        : m_IniFile(g_Options.m_IniFile), m_SchFile(g_Options.m_SchFile), m_Tray(g_Options.m_MinimizeToTray)
-    {
-    }
-    ~OptionsGuard()
-    {
-        g_Options.m_IniFile = m_IniFile;
-        g_Options.m_SchFile = m_SchFile;
-        g_Options.m_MinimizeToTray = m_Tray;
-    }
-
-private:
-    std::string m_IniFile, m_SchFile;
-    std::uint8_t m_Tray;
-};
 
 // The options dialog with the file dialog scripted: each answer is typed into
 // the file dialog and confirmed until one is taken; nullopt cancels.
@@ -74,7 +57,7 @@ class OptionsDialogTest : public QObject {
 private slots:
     void opensOnTheStoredPaths()
     {
-        OptionsGuard guard;
+        const ScopedOptions guard;
         g_Options.m_IniFile = "/srv/logger/logger.ini";
         g_Options.m_SchFile = "relative/data.sch";
         TFOptions dialog(nullptr);
@@ -108,7 +91,7 @@ private slots:
         QFETCH(int, tray);
         QFETCH(QString, schFile);
         QFETCH(bool, written);
-        OptionsGuard guard;
+        const ScopedOptions guard;
         FakePrompter prompter;
         g_Options.m_IniFile = "/etc/logger.ini";
         g_Options.m_SchFile = "/var/data.sch";
@@ -146,7 +129,7 @@ private slots:
     void okRefusesAPathTooLongForItsField()
     {
         QFETCH(QString, edit);
-        OptionsGuard guard;
+        const ScopedOptions guard;
         FakePrompter prompter;
         g_Options.m_IniFile = "/etc/logger.ini";
         g_Options.m_SchFile = "/var/data.sch";
@@ -184,7 +167,7 @@ private slots:
         QFETCH(QString, longEdit);
         QFETCH(QString, longEditText);
         QFETCH(bool, accepted);
-        OptionsGuard guard;
+        const ScopedOptions guard;
         FakePrompter prompter;
         const std::string longPath = "/" + std::string(300, 'd') + "/data.sch";
         const bool iniLong = longEdit == "EditIniFile";
@@ -214,7 +197,7 @@ private slots:
     // UTF-8 and so show altered in the edit.
     void okKeepsAnUnchangedPathByteForByte()
     {
-        OptionsGuard guard;
+        const ScopedOptions guard;
         FakePrompter prompter;
         const std::string latin1 = "/srv/d\xe9j\xe0/data.sch";
         g_Options.m_SchFile = latin1;
@@ -229,7 +212,7 @@ private slots:
 
     void defaultsAreTakenAtTheClick()
     {
-        OptionsGuard guard;
+        const ScopedOptions guard;
         const auto startDir = std::filesystem::current_path();
         TempDir later;
         TFOptions dialog(nullptr);
@@ -268,7 +251,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, result);
         QFETCH(int, errors);
-        OptionsGuard guard;
+        const ScopedOptions guard;
         FakePrompter prompter;
         TempDir dir;
         const QString root = QString::fromStdString(dir.Path().string()) + "/";

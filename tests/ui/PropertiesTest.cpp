@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FakePrompter.h"
+#include "Lines.h"
 #include "platform/Clock.h"
 #include "ui/PickerDateTime.h"
 
@@ -31,13 +32,8 @@ const SerialDateTime kNow = SerialFromCivil({year{2024} / 3 / 15, 10, 20, 30, 0}
 std::vector<tIniLine> MakeLines(const std::vector<std::pair<const char*, LineMode>>& specs)
 {
     std::vector<tIniLine> lines;
-    for (const auto& [name, mode] : specs) {
-        tIniLine line;
-        line.Index = static_cast<std::int32_t>(lines.size());
-        SetFixedText(line.ChannelName, name);
-        line.Mode = mode;
-        lines.push_back(line);
-    }
+    for (const auto& [name, mode] : specs)
+        lines.push_back(test::MakeLine(static_cast<int>(lines.size()), name, false, mode));
     return lines;
 }
 

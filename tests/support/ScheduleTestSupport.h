@@ -1,22 +1,11 @@
 #pragma once
 
-#include "platform/DateTime.h"
+#include "Moments.h"
 #include "schedule/SchEvent.h"
 
 #include <string>
 
 namespace korvane::test {
-
-// "2024-03-10 08:00", "2024-03-10 08:00:15" or "2024-03-10 08:00:15.250" as a
-// serial date-time; "2024-03-10" is midnight.
-SerialDateTime At(const std::string& text);
-
-// A time of day "12:00" as a fraction of a day.
-SerialDateTime TimeOfDay(const std::string& text);
-
-// The moment rounded to the millisecond as "2024-03-10 08:00:00", with
-// ".250" when it has milliseconds; "none" for 0.
-std::string Show(SerialDateTime value);
 
 // The fields of an event that the evaluation cases vary; moments as At()
 // reads them.

@@ -1,4 +1,4 @@
-#include "ScheduleTestSupport.h"
+#include "Moments.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +15,12 @@ SerialDateTime At(const std::string& text)
         throw std::invalid_argument("bad moment: " + text);
     civil.date = std::chrono::year{y} / mo / d;
     return SerialFromCivil(civil);
+}
+
+SerialDateTime At(int hour, int minute, int second, int millisecond, int day)
+{
+    using namespace std::chrono;
+    return SerialFromCivil({sys_days{year{2024} / 3 / 10} + days{day}, hour, minute, second, millisecond});
 }
 
 SerialDateTime TimeOfDay(const std::string& text)
@@ -36,31 +42,6 @@ std::string Show(SerialDateTime value)
         shown += text;
     }
     return shown;
-}
-
-TSchEvent MakeEvent(const Schedule& s)
-{
-    tIniLine lines[3];
-    for (int i = 0; i < 3; ++i) {
-        lines[i].Index = i;
-        SetFixedText(lines[i].ChannelName, "Channel " + std::to_string(i + 1));
-        lines[i].Mode = LineMode::Vox;
-    }
-    TSchEvent event(lines, 3);
-    SetFixedText(event.Name, s.name);
-    event.ScheduleKind = s.kind;
-    tSchedule& schedule = event.Schedules[static_cast<std::size_t>(s.kind)];
-    schedule.Start = At(s.start);
-    schedule.Period = s.period;
-    schedule.PeriodType = s.unit;
-    event.StopCondition = s.stop;
-    event.EndTime = TimeOfDay(s.endTime);
-    event.Duration = s.duration;
-    event.DurationType = s.durationType;
-    event.EndDateEnabled = s.endDate != nullptr;
-    if (s.endDate)
-        event.EndDate = At(s.endDate);
-    return event;
 }
 
 } // namespace korvane::test

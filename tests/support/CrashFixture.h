@@ -3,6 +3,8 @@
 // The two states that the crash writers flip between, shared by the writer
 // and the test that kills it.
 
+#include "Lines.h"
+#include "Moments.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "schedule/SchEvent.h"
@@ -15,8 +17,7 @@
 namespace korvane::test {
 
 inline const DateTimeFormat kCrashFormat{"dd.MM.yyyy", "HH:mm:ss"};
-inline const SerialDateTime kCrashMoment =
-    SerialFromCivil({std::chrono::year{2024} / 3 / 10, 12});
+inline const SerialDateTime kCrashMoment = At(12);
 
 // Holds the clock at kCrashMoment, so that no event is due and the window
 // writes nothing but the schedule file.
@@ -32,12 +33,7 @@ private:
 // switched off. The names differ in length, so a torn write shows.
 inline tIniLine CrashLine(bool alpha)
 {
-    tIniLine line;
-    line.Index = 4;
-    SetFixedText(line.ChannelName, alpha ? "Alpha" : "Beta channel");
-    line.Mode = alpha ? LineMode::Vox : LineMode::Disable;
-    line.Recording = alpha;
-    return line;
+    return MakeLine(4, alpha ? "Alpha" : "Beta channel", alpha, alpha ? LineMode::Vox : LineMode::Disable);
 }
 
 // logger.ini as the program writes it, with line05 in either state: the 24
@@ -74,12 +70,9 @@ inline const std::string kSpareName = "Spare";
 inline TSchEvent CrashEvent(const std::string& name, int lineIndex)
 {
     const ScopedCrashClock clock; // the defaults come from this moment, not the real time of day
-    std::vector<tIniLine> lines(kMaxLines);
-    for (int i = 0; i < kMaxLines; ++i) {
-        lines[std::size_t(i)].Index = i;
-        SetFixedText(lines[std::size_t(i)].ChannelName, "Ch" + std::to_string(i + 1));
-        lines[std::size_t(i)].Mode = LineMode::Vox;
-    }
+    std::vector<tIniLine> lines;
+    for (int i = 0; i < kMaxLines; ++i)
+        lines.push_back(MakeLine(i, "Ch" + std::to_string(i + 1), false, LineMode::Vox));
     TSchEvent event(lines.data(), kMaxLines);
     SetFixedText(event.Name, name);
     event.LineIndex = lineIndex;
