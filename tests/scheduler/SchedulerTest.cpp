@@ -1,0 +1,210 @@
+// The scheduler without any window: walks over a fixture schedule at given
+// moments switch the lines in a real logger.ini.
+#include "scheduler/Scheduler.h"
+
+#include "Moments.h"
+#include "ScheduleTestSupport.h"
+#include "TempDir.h"
+#include "schedule/ScheduleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+using test::At;
+
+const DateTimeFormat kFormat{"yyyy-MM-dd", "HH:mm:ss"};
+
+// Every line section's Mode, as the logger would read it.
+std::map<std::string, std::string> Modes(const std::string& iniPath)
+{
+    const Result<IniLinesRead> read = LoggerIniFile(iniPath).ReadIniLines();
+    EXPECT_TRUE(read.Ok()) << read.Message();
+    std::map<std::string, std::string> modes;
+    for (const TIniParser::tSect& sect : read->document.Sections())
+        for (const TIniParser::tSectData& entry : sect.Data)
+            if (entry.Key == "Mode")
+                modes[sect.Name] = entry.Value;
+    return modes;
+}
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest()
+    {
+        test::WriteFileBytes(iniPath, "[line01]\r\nChannelName=Channel 1\r\nMode=disable\r\n"
+                                      "[line02]\r\nChannelName=Channel 2\r\nMode=disable\r\n"
+                                      "[line03]\r\nChannelName=Channel 3\r\nMode=disable\r\n");
+    }
+
+    // Adds an event to the end of the list, named as the list names it.
+    ScheduleRow& Add(test::Schedule schedule, int line = 0)
+    {
+        auto event = std::make_unique<TSchEvent>(test::MakeEvent(schedule));
+        event->LineIndex = line;
+        ScheduleRow& row = scheduler.Rows().Append(std::move(event));
+        scheduler.Rows().NameRow(row, schedule.name);
+        return row;
+    }
+
+    // Every write of the scheduler, reaching the file unless `unreachable` is set.
+    Result<IniLinesWritten> Write(const std::function<std::vector<tIniLine>()>& currentLines)
+    {
+        ++writes;
+        if (unreachable)
+            return Failure{FailureKind::Access, kIniWritingError};
+        return LoggerIniFile(iniPath).WriteIniLines(currentLines);
+    }
+
+    const test::TempDir dir;
+    const std::string iniPath = (dir / "logger.ini").string();
+    const std::string schPath = (dir / "data.sch").string();
+    int writes = 0;
+    bool unreachable = false;
+    TScheduler scheduler{kFormat, [this](const auto& currentLines) { return Write(currentLines); }};
+};
+
+// Daily runs of four hours: from 08:00 on line01, from 12:00 on line02.
+TEST_F(SchedulerTest, AWalkSwitchesTheLinesThatAreDueAndWritesOncePerWalk)
+{
+    const test::Schedule fourHours{.stop = StopCondition::Duration, .duration = 4, .durationType = TimeUnit::Hours};
+    test::Schedule morning = fourHours;
+    morning.name = "Morning";
+    test::Schedule noon = fourHours;
+    noon.name = "Noon";
+    noon.start = "2024-03-10 12:00";
+    Add(morning, 0);
+    Add(noon, 1);
+
+    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 07:59:59")).empty());
+    EXPECT_EQ(writes, 0) << "nothing changed, nothing written";
+    EXPECT_EQ(Modes(iniPath)["line01"], "disable");
+
+    scheduler.Walk(At("2024-03-11 08:00:00.010"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "vox"}, {"line02", "disable"}, {"line03", "disable"}}));
+    const ScheduleRow& first = scheduler.Rows().At(0);
+    EXPECT_EQ(first.texts[1], "Recording");
+    EXPECT_EQ(first.texts[2], "2024-03-11 08:00:00");
+    EXPECT_EQ(first.texts[3], "2024-03-12 08:00:00");
+
+    scheduler.Walk(At("2024-03-11 12:00:00.010"));
+    EXPECT_EQ(writes, 2) << "both changes in one rewrite";
+    EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "disable"}, {"line02", "vox"}, {"line03", "disable"}}));
+}
+
+// Two events on one line: each row is judged once, in list order, and the
+// later one's decision is what the file gets.
+TEST_F(SchedulerTest, OnOneLineTheLaterRowOfTheListWins)
+{
+    Add({.name = "On", .start = "2024-03-10 08:00"}, 2);
+    Add({.name = "Off", .start = "2024-03-12 08:00"}, 2);
+    scheduler.Rows().At(1).event->Lines[2].Recording = true; // held on, so that it switches off
+
+    scheduler.Walk(At("2024-03-11 09:00"));
+
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Modes(iniPath)["line03"], "disable");
+}
+
+TEST_F(SchedulerTest, DamagedEventsAreReportedOnceAndNeverSwitch)
+{
+    ScheduleRow& damaged = Add({.name = "Broken"}, 0);
+    damaged.event->Duration = std::numeric_limits<double>::quiet_NaN();
+    damaged.event->StopCondition = StopCondition::Duration;
+
+    const std::vector<std::string> first = scheduler.Walk(At("2024-03-11 09:00"));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0].find("Scheduled event \"Broken\" is damaged"), std::string::npos) << first[0];
+    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 09:00:01")).empty());
+    EXPECT_EQ(Modes(iniPath)["line01"], "disable");
+}
+
+// While logger.ini cannot be reached, the decisions stay pending and the
+// next walk that reaches it writes them, in their latest state.
+TEST_F(SchedulerTest, LinesThatCouldNotBeWrittenAreWrittenByALaterWalk)
+{
+    Add({.name = "Morning", .start = "2024-03-10 08:00"}, 0);
+    unreachable = true;
+    scheduler.Walk(At("2024-03-11 08:00:01"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Modes(iniPath)["line01"], "disable");
+
+    unreachable = false;
+    scheduler.Walk(At("2024-03-11 08:00:02"));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Modes(iniPath)["line01"], "vox");
+
+    scheduler.Walk(At("2024-03-11 08:00:03"));
+    EXPECT_EQ(writes, 2) << "a written line is not written again";
+}
+
+TEST_F(SchedulerTest, TheSuspendWalkSwitchesOffEveryLineItHolds)
+{
+    Add({.name = "A", .start = "2024-03-10 08:00"}, 0);
+    Add({.name = "B", .start = "2024-03-10 08:00"}, 1);
+    Add({.name = "Later", .start = "2024-03-12 08:00"}, 2);
+    scheduler.Walk(At("2024-03-11 09:00"));
+    ASSERT_EQ(Modes(iniPath)["line02"], "vox");
+    const std::string textsBefore = scheduler.Rows().At(0).texts[1];
+
+    scheduler.SuspendWalk(At("2024-03-11 09:00:01"));
+
+    EXPECT_TRUE(scheduler.m_Suspend);
+    EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "disable"}, {"line02", "disable"}, {"line03", "disable"}}));
+    EXPECT_EQ(scheduler.Rows().At(0).texts[1], textsBefore) << "no text of the list is touched";
+    EXPECT_EQ(writes, 2);
+}
+
+TEST_F(SchedulerTest, TheLineTableComesFromLoggerIni)
+{
+    LoggerIniFile ini(iniPath);
+    ASSERT_TRUE(scheduler.ReadLineTable(ini).Ok());
+    EXPECT_EQ(scheduler.m_IniLineCount, 3);
+    EXPECT_FALSE(scheduler.m_Suspend);
+    EXPECT_EQ(GetFixedText(scheduler.m_IniLines[2].ChannelName), "Channel 3");
+
+    test::WriteFileBytes(iniPath, "[general]\r\nk=v\r\n");
+    ASSERT_TRUE(scheduler.ReadLineTable(ini).Ok());
+    EXPECT_EQ(scheduler.m_IniLineCount, 0);
+    EXPECT_TRUE(scheduler.m_Suspend) << "nothing is switched on without a line section";
+}
+
+// Saved in list order; loaded with unique names, no line recording, and the
+// texts of the moment given.
+TEST_F(SchedulerTest, SavingAndLoadingTheScheduleFile)
+{
+    Add({.name = "Same", .start = "2024-03-10 08:00"}, 0);
+    Add({.name = "Other", .start = "2024-03-10 09:00"}, 1);
+    scheduler.Walk(At("2024-03-11 09:30"));
+    ASSERT_TRUE(scheduler.SaveSchEvents(schPath).Ok());
+
+    TScheduler loaded(kFormat, [](const auto&) { return Result<IniLinesWritten>(); });
+    ASSERT_TRUE(loaded.LoadSchEvents(schPath, At("2024-03-11 09:30")).Ok());
+
+    ASSERT_EQ(loaded.Rows().Count(), 2);
+    EXPECT_EQ(loaded.Rows().At(0).caption, "Same");
+    EXPECT_EQ(loaded.Rows().At(1).caption, "Other");
+    EXPECT_EQ(loaded.Rows().At(1).texts[1], "Idle") << "a loaded event switches on at the next walk";
+    EXPECT_EQ(loaded.Rows().At(1).texts[3], "2024-03-12 09:00:00");
+
+    // A missing file leaves the list; a damaged one empties it.
+    ASSERT_TRUE(loaded.LoadSchEvents((dir / "none.sch").string(), At("2024-03-11 09:30")).Ok());
+    EXPECT_EQ(loaded.Rows().Count(), 2);
+    test::WriteFileBytes(schPath, "not a schedule");
+    const Result<> damaged = loaded.LoadSchEvents(schPath, At("2024-03-11 09:30"));
+    EXPECT_EQ(damaged.Message(), "Bad schedule file format");
+    EXPECT_EQ(loaded.Rows().Count(), 0);
+}
+
+} // namespace
+} // namespace korvane
