@@ -5,7 +5,7 @@
 #include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
 #include "platform/NamedMutex.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "schedule/ScheduleFile.h"
 
 #include <QJsonArray>

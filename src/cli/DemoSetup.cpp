@@ -7,7 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/NamedMutex.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "platform/StandardDirs.h"
 #include "schedule/ScheduleFile.h"
 

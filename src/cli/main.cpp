@@ -4,7 +4,7 @@
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

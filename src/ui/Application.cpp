@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <QDialog>
 

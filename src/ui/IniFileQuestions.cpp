@@ -1,6 +1,6 @@
 #include "ui/IniFileQuestions.h"
 
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 namespace korvane {
 

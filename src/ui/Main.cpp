@@ -2,7 +2,7 @@
 
 #include "options/Options.h"
 #include "platform/Error.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "platform/Clock.h"
 #include "ui/Application.h"
 #include "ui/Pictures.h"

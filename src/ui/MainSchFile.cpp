@@ -2,7 +2,7 @@
 
 #include "options/Options.h"
 #include "platform/Clock.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include "ui_OptionsDialog.h"
 
 #include "options/Options.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "platform/StandardDirs.h"
 #include "ui/QtPrompter.h"
 

@@ -1,5 +1,5 @@
 #include "options/Options.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "ui/Application.h"
 #include "ui/LocaleFormat.h"
 #include "ui/Main.h"

@@ -3,7 +3,7 @@
 #include "ui_Properties.h"
 
 #include "platform/Error.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "ui/PickerDateTime.h"
 
 #include <QLocale>

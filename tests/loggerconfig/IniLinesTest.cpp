@@ -6,7 +6,7 @@
 #include "TempDir.h"
 #include "platform/FixedText.h"
 #include "platform/NamedMutex.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <deque>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "options/Options.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 namespace korvane::test {
 

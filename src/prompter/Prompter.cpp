@@ -1,4 +1,4 @@
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <cstdio>
 #include <cstdlib>

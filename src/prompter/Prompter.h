@@ -5,10 +5,10 @@
 
 namespace korvane {
 
-// What the core asks of the user and of the event loop. The windows install a
-// Qt implementation; tests install a scripted fake; without either, the
-// console implementation answers (errors and questions go to stderr, every
-// question is answered No).
+// What a program asks of its user and of its event loop; the core never
+// does, it returns its failures. The window installs a Qt implementation;
+// tests install a scripted fake; without either, the console implementation
+// answers (errors and questions go to stderr, every question is answered No).
 class Prompter {
 public:
     enum class Answer { Yes, No, Cancel };

@@ -1,5 +1,5 @@
 #include "FakePrompter.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 
 #include <gtest/gtest.h>
 
