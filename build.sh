@@ -28,15 +28,16 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# $1: ON to fail on any compiler warning (the test trees), OFF to build anyway.
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR="$1"
   cmake --build build
 }
 
 case "${1:-}" in
   run)
     install_missing
-    build
+    build OFF
     # On first use, a demo beside the program: a logger.ini with four lines,
     # events that switch them within a minute, and a data.opt naming both.
     build/bin/korvane_demo build/bin
@@ -44,18 +45,19 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build
+    # Every tree is built with warnings as errors.
+    build ON
     ctest --test-dir build --output-on-failure -j2
     # Every test again under AddressSanitizer, UndefinedBehaviorSanitizer
     # and LeakSanitizer.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
+      -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF -DKORVANE_WERROR=ON
     cmake --build build-asan
     ctest --test-dir build-asan --output-on-failure -j2
     # The readers of logger.ini, data.sch and data.opt under libFuzzer, 15 s
     # per target; inputs found on the way are kept in build-fuzz.
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON
+      -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON -DKORVANE_WERROR=ON
     cmake --build build-fuzz
     ctest --test-dir build-fuzz --output-on-failure -j2
     if [ "${2:-}" = "--long" ]; then

@@ -63,7 +63,9 @@ void BecomeNobody()
     if (setup.fileSizeLimit != 0)
         fullDisk.emplace(setup.fileSizeLimit);
     try {
-        _exit(body());
+        const int status = body();
+        std::fflush(nullptr); // _exit flushes nothing
+        _exit(status);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "child threw: %s\n", error.what());
     } catch (...) {
