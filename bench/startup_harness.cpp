@@ -13,7 +13,7 @@
 #include "options/Options.h"
 #include "platform/DateTime.h"
 #include "platform/Clock.h"
-#include "platform/Prompter.h"
+#include "prompter/Prompter.h"
 #include "schedule/ScheduleFile.h"
 #include "ui/Application.h"
 #include "ui/LocaleFormat.h"

@@ -148,6 +148,11 @@ TMainForm::~TMainForm()
 {
     if (g_OpenForm == this)
         g_OpenForm = nullptr;
+    // The views die with the window's widgets, after its members: they let
+    // go of the model now, so that the model and then the scheduler whose
+    // list it shows can go in member order.
+    ui->ListView->setModel(nullptr);
+    ui->ListViewIcons->setModel(nullptr);
 }
 
 void TMainForm::FormCreate()
