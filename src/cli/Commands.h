@@ -13,6 +13,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadFile = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitIniUnreachable = 3; // logger.ini cannot be read or written
+inline constexpr int kExitNotRunning = 4;     // status: no korvaned runs
 
 // What every command works with. The paths are already in g_Options.
 struct CommandContext {
@@ -23,6 +24,9 @@ int RunLines(const CommandContext& context);
 int RunCheck(const CommandContext& context);
 int RunEvents(const CommandContext& context, SerialDateTime moment);
 // `line` is 1 to 24; without `channel` the line keeps its current one.
+// The state of the korvaned that runs, from its status file: 0 when it runs
+// without a problem, 1 with one, 4 when none runs.
+int RunStatus(const CommandContext& context, const std::string& statusFile);
 int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel);
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Moment.h"
+#include "service/ServiceStatus.h"
 #include "loggerconfig/IniLine.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
@@ -31,14 +32,18 @@ Commands:
                          given. This is a manual override: Korvane's scheduler
                          does not know of it, and writes the line again only
                          when the line's event next changes its state.
+  status [--status FILE] the korvaned that runs the schedule, from its status
+                         file (default /run/korvane/status.json): its paths,
+                         the lines it holds on, its last switch and problem
 
 Files: without --ini and --schedule, the paths in Korvane's data.opt, else
 Korvane's defaults. Installed, korvanectl reads the data.opt in
 $XDG_CONFIG_HOME/korvane (by default ~/.config/korvane); a copy in a folder
 of its own reads the one beside it.
 
-Exit status: 0 success, 1 bad file or failed check, 2 bad usage, 3 logger.ini
-cannot be read or written.)";
+Exit status: 0 success, 1 bad file or failed check (status: korvaned runs with
+a problem), 2 bad usage, 3 logger.ini cannot be read or written, 4 (status)
+no korvaned runs.)";
 
 [[nodiscard]] int UsageError(const QString& message)
 {
@@ -69,8 +74,11 @@ int Run(const QStringList& arguments)
                                 QStringLiteral("MOMENT"));
     const QCommandLineOption channel(QStringLiteral("channel"), QStringLiteral("set-line: the channel name to write."),
                                      QStringLiteral("NAME"));
-    parser.addOptions({ini, schedule, json, at, channel});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("lines, check, events or set-line."),
+    const QCommandLineOption statusFile(QStringLiteral("status"), QStringLiteral("status: read korvaned's status from FILE."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({ini, schedule, json, at, channel, statusFile});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("lines, check, events, set-line or status."),
                                  QStringLiteral("command [arguments]"));
 
     if (!parser.parse(arguments))
@@ -85,7 +93,7 @@ int Run(const QStringList& arguments)
         return UsageError(QStringLiteral("a command is required"));
     const QString command = positional.first();
     const qsizetype expected = command == QLatin1String("set-line") ? 3 : 1;
-    if (!QStringList{"lines", "check", "events", "set-line"}.contains(command))
+    if (!QStringList{"lines", "check", "events", "set-line", "status"}.contains(command))
         return UsageError(QStringLiteral("unknown command '%1'").arg(command));
     if (positional.size() != expected)
         return UsageError(QStringLiteral("%1 takes %2 arguments").arg(command).arg(expected - 1));
@@ -93,6 +101,11 @@ int Run(const QStringList& arguments)
         return UsageError(QStringLiteral("--at applies to events only"));
     if (parser.isSet(channel) && command != QLatin1String("set-line"))
         return UsageError(QStringLiteral("--channel applies to set-line only"));
+    if (parser.isSet(statusFile) && command != QLatin1String("status"))
+        return UsageError(QStringLiteral("--status applies to status only"));
+    if (command == QLatin1String("status"))
+        return RunStatus(CommandContext{parser.isSet(json)},
+                         parser.isSet(statusFile) ? LocalPath(parser.value(statusFile)) : kDefaultStatusFile);
 
     // The moment, the line and the mode are checked before any file is touched.
     SerialDateTime moment = CurrentClock().Now();

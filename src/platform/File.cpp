@@ -300,4 +300,18 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
     return {};
 }
 
+FileIdentity IdentityOf(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {true,
+            static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_size),
+            ns(st.st_mtim),
+            ns(st.st_ctim)};
+}
+
 } // namespace korvane

@@ -55,4 +55,20 @@ struct FileWriteResult {
 // setrlimit(RLIMIT_FSIZE) and SIGXFSZ ignored.
 FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view data);
 
+// What tells one version of a file from another without reading it: which
+// file the path names, its size and its last change. A file that does not
+// exist has an identity too, equal to that of any other missing file.
+struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names (a link is followed).
+FileIdentity IdentityOf(const std::string& path);
+
 } // namespace korvane

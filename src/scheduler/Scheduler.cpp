@@ -27,10 +27,11 @@ TScheduler::TScheduler(const DateTimeFormat& format, LineWriter writer)
 {
 }
 
-std::vector<std::string> TScheduler::Walk(SerialDateTime now)
+WalkReport TScheduler::Walk(SerialDateTime now)
 {
     const WalkScope scope(m_InTimer);
-    std::vector<std::string> problems;
+    WalkReport report;
+    std::vector<std::string>& problems = report.problems;
     for (int position = 0; position < m_Rows.Count(); ++position) {
         ScheduleRow& row = m_Rows.At(position);
         try {
@@ -41,7 +42,7 @@ std::vector<std::string> TScheduler::Walk(SerialDateTime now)
                 }
             }
             if (row.event->UpdateState(m_Suspend, now))
-                QueueLineWrite(*row.event->DrivenLine());
+                QueueLineWrite(*row.event->DrivenLine(), row.caption);
             m_Rows.RefreshTexts(row, now);
         } catch (const std::exception& error) {
             if (!row.defectReported) {
@@ -50,24 +51,24 @@ std::vector<std::string> TScheduler::Walk(SerialDateTime now)
             }
         }
     }
-    (void)WritePendingLines();
-    return problems;
+    report.switched = WritePendingLines();
+    return report;
 }
 
-void TScheduler::SuspendWalk(SerialDateTime now)
+std::vector<LineSwitch> TScheduler::SuspendWalk(SerialDateTime now)
 {
     const WalkScope scope(m_InTimer);
     m_Suspend = true;
     for (int position = 0; position < m_Rows.Count(); ++position) {
-        TSchEvent& event = *m_Rows.At(position).event;
+        const ScheduleRow& row = m_Rows.At(position);
         try {
-            if (event.UpdateState(true, now))
-                QueueLineWrite(*event.DrivenLine());
+            if (row.event->UpdateState(true, now))
+                QueueLineWrite(*row.event->DrivenLine(), row.caption);
         } catch (const std::exception&) {
             // a damaged record holds no line on
         }
     }
-    (void)WritePendingLines();
+    return WritePendingLines();
 }
 
 Result<IniLinesRead> TScheduler::ReadLineTable(LoggerIniFile& ini)
@@ -107,35 +108,42 @@ Result<> TScheduler::SaveSchEvents(const std::string& path)
     return WriteScheduleFile(path, m_hSchFileAccess, events);
 }
 
-void TScheduler::QueueLineWrite(const tIniLine& line)
+void TScheduler::QueueLineWrite(const tIniLine& line, std::string event)
 {
-    m_PendingLines.at(static_cast<std::size_t>(line.Index)) = line;
+    m_PendingLines.at(static_cast<std::size_t>(line.Index)) = LineSwitch{line, std::move(event)};
 }
 
-Result<IniLinesWritten> TScheduler::WritePendingLines()
+std::vector<LineSwitch> TScheduler::WritePendingLines()
 {
-    if (std::ranges::none_of(m_PendingLines, [](const auto& line) { return line.has_value(); }))
-        return IniLinesWritten{};
+    if (std::ranges::none_of(m_PendingLines, [](const auto& pending) { return pending.has_value(); }))
+        return {};
     // Taken once the file is read, after any wait: what is written is each
     // line's last decision.
-    std::vector<tIniLine> taken;
-    Result<IniLinesWritten> result = m_Writer([&] {
+    std::vector<LineSwitch> taken;
+    const Result<IniLinesWritten> result = m_Writer([&] {
         taken.clear();
-        for (const auto& line : m_PendingLines)
-            if (line)
-                taken.push_back(*line);
-        return taken;
+        std::vector<tIniLine> lines;
+        for (const auto& pending : m_PendingLines) {
+            if (pending) {
+                taken.push_back(*pending);
+                lines.push_back(pending->line);
+            }
+        }
+        return lines;
     });
     if (result.FailedToAccess())
-        return result;
+        return {};
     // A record that was refused is not tried again at every tick: it was
     // reported, and its line's next decision brings it back.
-    for (const tIniLine& line : taken) {
-        auto& pending = m_PendingLines[static_cast<std::size_t>(line.Index)];
-        if (pending == line)
+    std::vector<LineSwitch> switched;
+    for (const LineSwitch& done : taken) {
+        auto& pending = m_PendingLines[static_cast<std::size_t>(done.line.Index)];
+        if (pending && pending->line == done.line)
             pending.reset();
+        if (std::ranges::find(result->written, done.line) != result->written.end())
+            switched.push_back(done);
     }
-    return result;
+    return switched;
 }
 
 void TScheduler::SwitchLineOff(TSchEvent& event, std::int32_t index)
@@ -144,8 +152,8 @@ void TScheduler::SwitchLineOff(TSchEvent& event, std::int32_t index)
     if (index < 0 || index >= std::min(event.LineCount, kMaxLines))
         return;
     event.Lines[static_cast<std::size_t>(index)].Recording = false;
-    QueueLineWrite(event.Lines[static_cast<std::size_t>(index)]);
-    (void)WritePendingLines();
+    QueueLineWrite(event.Lines[static_cast<std::size_t>(index)], GetFixedText(event.Name));
+    WritePendingLines();
 }
 
 } // namespace korvane

@@ -20,6 +20,18 @@ namespace korvane {
 // means: the window asks for another file, a service tries again later.
 using LineWriter = std::function<Result<IniLinesWritten>(const std::function<std::vector<tIniLine>()>& currentLines)>;
 
+// A line record that reached logger.ini, and the event whose decision it was.
+struct LineSwitch {
+    tIniLine line;
+    std::string event; // the row's caption; empty for a line switched off because its event is gone
+};
+
+// What a walk has to tell its driver.
+struct WalkReport {
+    std::vector<std::string> problems; // events that cannot be evaluated, each told once
+    std::vector<LineSwitch> switched;  // lines now in logger.ini, in the order written
+};
+
 // The scheduler: the events in list order, the logger's line table, and the
 // walk that switches lines in logger.ini. It shows nothing and reads no
 // clock: the moment of a walk is given, and what went wrong is returned for
@@ -35,14 +47,13 @@ public:
     // while m_Suspend is set), refreshes its texts, and writes the lines
     // whose state changed in one rewrite of logger.ini once every row has
     // been judged: with many lines due at the same second, the last one
-    // switches as soon as the first. Returns the problems to report, each
-    // event's once.
-    std::vector<std::string> Walk(SerialDateTime now);
+    // switches as soon as the first.
+    WalkReport Walk(SerialDateTime now);
 
     // Switches off every line an event holds on and writes them, touching
     // no text of the list: the walk of a program that ends without its
-    // window.
-    void SuspendWalk(SerialDateTime now);
+    // window. Returns the lines written.
+    std::vector<LineSwitch> SuspendWalk(SerialDateTime now);
 
     // Takes the line table from one read of `ini`; nothing is switched on
     // while the file has no line section. A file that cannot be reached
@@ -56,12 +67,21 @@ public:
     // Writes the rows' events, in list order, to the schedule file at `path`.
     Result<> SaveSchEvents(const std::string& path);
 
-    // Marks `line` to be written with its state as it then is; a later
-    // decision for the same line replaces it.
-    void QueueLineWrite(const tIniLine& line);
-    // Writes every pending line record in one rewrite of logger.ini. The
-    // records stay pending when the file could not be reached.
-    Result<IniLinesWritten> WritePendingLines();
+    // Takes the events of the schedule file at `path` again, keeping the
+    // state of every event whose record did not change: its line is neither
+    // switched off nor on. The line an event held on is switched off when the
+    // event is gone or changed; a changed event is then decided afresh by
+    // the next walk. A file that cannot be read leaves the rows as they are.
+    // Returns the lines switched off.
+    Result<std::vector<LineSwitch>> ReloadSchEvents(const std::string& path, SerialDateTime now);
+
+    // Marks `line` to be written with its state as it then is, as the
+    // decision of `event`; a later decision for the same line replaces it.
+    void QueueLineWrite(const tIniLine& line, std::string event = {});
+    // Writes every pending line record in one rewrite of logger.ini and
+    // returns the lines written. The records stay pending when the file could
+    // not be reached.
+    std::vector<LineSwitch> WritePendingLines();
     // Switches line `index` of `event` off and writes it at once.
     void SwitchLineOff(TSchEvent& event, std::int32_t index);
 
@@ -74,7 +94,7 @@ public:
 private:
     ScheduleList m_Rows;
     LineWriter m_Writer;
-    std::array<std::optional<tIniLine>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
+    std::array<std::optional<LineSwitch>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
 };
 
 } // namespace korvane

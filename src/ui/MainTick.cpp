@@ -30,7 +30,7 @@ void TMainForm::TimerTimer()
     if (m_Scheduler->m_InTimer || m_InIniAccess > 0)
         return;
     const HandlerScope handler(*this);
-    const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now());
+    const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
     Events().Sort(m_SortColumn);
     PhaseTimer();
     for (const std::string& problem : problems)

@@ -5,6 +5,7 @@
 #include "Moments.h"
 #include "ScheduleTestSupport.h"
 #include "TempDir.h"
+#include "platform/NamedMutex.h"
 #include "schedule/ScheduleFile.h"
 
 #include <gtest/gtest.h>
@@ -82,12 +83,16 @@ TEST_F(SchedulerTest, AWalkSwitchesTheLinesThatAreDueAndWritesOncePerWalk)
     Add(morning, 0);
     Add(noon, 1);
 
-    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 07:59:59")).empty());
+    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 07:59:59")).switched.empty());
     EXPECT_EQ(writes, 0) << "nothing changed, nothing written";
     EXPECT_EQ(Modes(iniPath)["line01"], "disable");
 
-    scheduler.Walk(At("2024-03-11 08:00:00.010"));
+    const WalkReport report = scheduler.Walk(At("2024-03-11 08:00:00.010"));
     EXPECT_EQ(writes, 1);
+    ASSERT_EQ(report.switched.size(), 1u);
+    EXPECT_EQ(report.switched[0].event, "Morning");
+    EXPECT_EQ(report.switched[0].line.Index, 0);
+    EXPECT_TRUE(report.switched[0].line.Recording);
     EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
                                   {"line01", "vox"}, {"line02", "disable"}, {"line03", "disable"}}));
     const ScheduleRow& first = scheduler.Rows().At(0);
@@ -121,10 +126,10 @@ TEST_F(SchedulerTest, DamagedEventsAreReportedOnceAndNeverSwitch)
     damaged.event->Duration = std::numeric_limits<double>::quiet_NaN();
     damaged.event->StopCondition = StopCondition::Duration;
 
-    const std::vector<std::string> first = scheduler.Walk(At("2024-03-11 09:00"));
+    const std::vector<std::string> first = scheduler.Walk(At("2024-03-11 09:00")).problems;
     ASSERT_EQ(first.size(), 1u);
     EXPECT_NE(first[0].find("Scheduled event \"Broken\" is damaged"), std::string::npos) << first[0];
-    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 09:00:01")).empty());
+    EXPECT_TRUE(scheduler.Walk(At("2024-03-11 09:00:01")).problems.empty());
     EXPECT_EQ(Modes(iniPath)["line01"], "disable");
 }
 
@@ -204,6 +209,55 @@ TEST_F(SchedulerTest, SavingAndLoadingTheScheduleFile)
     const Result<> damaged = loaded.LoadSchEvents(schPath, At("2024-03-11 09:30"));
     EXPECT_EQ(damaged.Message(), "Bad schedule file format");
     EXPECT_EQ(loaded.Rows().Count(), 0);
+}
+
+// Another copy rewrites the schedule file: what did not change keeps its
+// state and its line, whatever run-time state the other copy saved.
+TEST_F(SchedulerTest, AReloadKeepsUnchangedEventsRunningAndSwitchesOffWhatWentAway)
+{
+    Add({.name = "Kept", .start = "2024-03-10 08:00"}, 0);
+    Add({.name = "Changed", .start = "2024-03-10 08:00"}, 1);
+    Add({.name = "Gone", .start = "2024-03-10 08:00"}, 2);
+    scheduler.Walk(At("2024-03-11 09:00"));
+    ASSERT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "vox"}, {"line02", "vox"}, {"line03", "vox"}}));
+
+    // As another copy saves it: "Kept" with its own last switch, "Changed"
+    // in continuous mode, "Gone" left out, "New" added.
+    SchEvents saved;
+    saved.push_back(std::make_unique<TSchEvent>(*scheduler.Rows().At(0).event));
+    saved.back()->LastEvent = At("2024-03-11 08:00:00.500");
+    saved.push_back(std::make_unique<TSchEvent>(*scheduler.Rows().At(1).event));
+    saved.back()->Lines[1].Mode = LineMode::Continuous;
+    saved.push_back(std::make_unique<TSchEvent>(test::MakeEvent({.name = "New", .start = "2024-03-12 08:00"})));
+    NamedMutex mutex(kSchFileMutexName);
+    ASSERT_TRUE(WriteScheduleFile(schPath, mutex, saved).Ok());
+
+    const Result<std::vector<LineSwitch>> reloaded = scheduler.ReloadSchEvents(schPath, At("2024-03-11 09:00:01"));
+
+    ASSERT_TRUE(reloaded.Ok()) << reloaded.Message();
+    EXPECT_EQ(writes, 2) << "the two lines that went off in one rewrite";
+    std::vector<std::string> offFor;
+    for (const LineSwitch& off : reloaded.Value())
+        offFor.push_back(LineSectionName(off.line.Index) + " " + off.event);
+    EXPECT_EQ(offFor, (std::vector<std::string>{"line02 Changed", "line03 Gone"}));
+    EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "vox"}, {"line02", "disable"}, {"line03", "disable"}}));
+    ASSERT_EQ(scheduler.Rows().Count(), 3);
+    EXPECT_EQ(scheduler.Rows().At(0).texts[1], "Recording");
+    EXPECT_EQ(scheduler.Rows().At(2).caption, "New");
+
+    // The changed event is decided afresh; the kept one is not written again.
+    scheduler.Walk(At("2024-03-11 09:00:02"));
+    EXPECT_EQ(Modes(iniPath), (std::map<std::string, std::string>{
+                                  {"line01", "vox"}, {"line02", "continuous"}, {"line03", "disable"}}));
+    EXPECT_EQ(writes, 3);
+
+    // A damaged file keeps the schedule that runs.
+    test::WriteFileBytes(schPath, "damaged");
+    EXPECT_EQ(scheduler.ReloadSchEvents(schPath, At("2024-03-11 09:00:03")).Message(), "Bad schedule file format");
+    EXPECT_EQ(scheduler.Rows().Count(), 3);
+    EXPECT_EQ(writes, 3);
 }
 
 } // namespace

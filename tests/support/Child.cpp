@@ -183,6 +183,12 @@ bool Child::Kill()
     return true;
 }
 
+void Child::Signal(int signal)
+{
+    if (!Ended())
+        kill(m_Pid, signal);
+}
+
 std::string Child::Output() const
 {
     return ReadAll(m_Out);

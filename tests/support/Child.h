@@ -64,6 +64,8 @@ public:
     // SIGKILL unless it has ended, then reaps it. True when the kill hit it
     // alive.
     bool Kill();
+    // Sends `signal` unless it has ended.
+    void Signal(int signal);
 
     // What it has written to stdout so far.
     std::string Output() const;

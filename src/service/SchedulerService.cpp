@@ -1,0 +1,163 @@
+#include "service/SchedulerService.h"
+
+#include "platform/Clock.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+// Lists show moments to the second, as the status shows them.
+const DateTimeFormat kListFormat{"yyyy-MM-dd", "HH:mm:ss"};
+
+// The full second a tick at `now` serves.
+SerialDateTime DueSecond(SerialDateTime now)
+{
+    return std::floor(now * 86'400.0 + 1e-6) / 86'400.0;
+}
+
+LineStatus LineStatusOf(const tIniLine& line, const std::string& event)
+{
+    return {line.Index + 1, LineSectionName(line.Index), GetFixedText(line.ChannelName),
+            std::string(ModeTextOf(line)), event};
+}
+
+} // namespace
+
+SchedulerService::SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now)
+    : m_Paths(std::move(paths)), m_Log(log),
+      m_Scheduler(kListFormat, [this](const auto& currentLines) { return WriteLines(currentLines); }), m_Now(now),
+      m_Since(MomentText(now))
+{
+    m_Log.Write(now, "korvaned " + std::to_string(getpid()) + " runs the schedule " + m_Paths.schedule + " on "
+                         + m_Paths.ini);
+    ReadLineTable(now);
+    LoadIfChanged(now, true);
+    Publish();
+}
+
+void SchedulerService::Tick(SerialDateTime now)
+{
+    m_Now = now;
+    LoadIfChanged(now, false);
+    if (m_Scheduler.m_IniLineCount == 0)
+        ReadLineTable(now);
+    const WalkReport report = m_Scheduler.Walk(now);
+    for (const std::string& problem : report.problems)
+        m_Log.Write(now, "problem: " + problem);
+    Report(report.switched, DueSecond(now));
+    Publish();
+}
+
+void SchedulerService::Reload(SerialDateTime now)
+{
+    m_Now = now;
+    LoadIfChanged(now, true);
+    Publish();
+}
+
+void SchedulerService::Stop(SerialDateTime now)
+{
+    m_Now = now;
+    Report(m_Scheduler.SuspendWalk(now), now);
+    m_Log.Write(CurrentClock().Now(), "stopped");
+}
+
+Result<IniLinesWritten> SchedulerService::WriteLines(const std::function<std::vector<tIniLine>()>& currentLines)
+{
+    // One try per tick: the next tick tries again, with the lines as they are then.
+    LoggerIniFile ini(m_Paths.ini, [] { return false; });
+    Result<IniLinesWritten> written = ini.WriteIniLines(currentLines);
+    if (written.FailedToAccess()) {
+        m_Log.Problem(m_Now, "logger.ini", written.Message() + ": " + m_Paths.ini);
+        return written;
+    }
+    m_Log.Solved(m_Now, "logger.ini");
+    for (const std::string& refusal : written->refusals)
+        m_Log.Write(m_Now, "problem: " + refusal);
+    return written;
+}
+
+void SchedulerService::ReadLineTable(SerialDateTime now)
+{
+    LoggerIniFile ini(m_Paths.ini, [] { return false; });
+    const Result<IniLinesRead> read = m_Scheduler.ReadLineTable(ini);
+    if (!read.Ok())
+        m_Log.Problem(now, "logger.ini", read.Message() + ": " + m_Paths.ini);
+    else if (read->found == 0)
+        m_Log.Problem(now, "logger.ini", m_Paths.ini + " has no line section; no line is switched");
+    else
+        m_Log.Solved(now, "logger.ini");
+}
+
+void SchedulerService::LoadIfChanged(SerialDateTime now, bool force)
+{
+    const FileIdentity identity = IdentityOf(m_Paths.schedule);
+    if (!force && m_ScheduleLoaded && identity == m_LoadedSchedule)
+        return;
+    m_LoadedSchedule = identity;
+    const bool first = !m_ScheduleLoaded;
+    m_ScheduleLoaded = true;
+    if (!identity.exists)
+        m_Log.Problem(now, "schedule", "no schedule file at " + m_Paths.schedule);
+    const Result<std::vector<LineSwitch>> loaded = m_Scheduler.ReloadSchEvents(m_Paths.schedule, now);
+    if (!loaded.Ok()) {
+        m_Log.Problem(now, "schedule",
+                      loaded.Message() + ": " + m_Paths.schedule + (first ? "" : "; the previous schedule runs on"));
+        return;
+    }
+    if (identity.exists)
+        m_Log.Solved(now, "schedule");
+    m_Log.Write(now, "schedule " + m_Paths.schedule + ": " + std::to_string(m_Scheduler.Rows().Count()) + " events");
+    Report(loaded.Value(), now);
+}
+
+void SchedulerService::Report(const std::vector<LineSwitch>& switched, SerialDateTime due)
+{
+    for (const LineSwitch& done : switched) {
+        const SerialDateTime held = CurrentClock().Now();
+        const LineStatus line = LineStatusOf(done.line, done.event);
+        const double latency = std::max(0.0, (held - due) * kMillisecondsPerDay);
+        char after[32];
+        std::snprintf(after, sizeof after, "%.1f ms", latency);
+        m_Log.Write(held, "line " + std::to_string(line.line) + " (" + line.section + ") \"" + line.channel
+                              + "\" -> " + line.mode + ", event \"" + done.event + "\", in the file " + after
+                              + " after due");
+        m_LastSwitch = SwitchStatus{line, MomentText(held), std::round(latency * 10) / 10};
+    }
+}
+
+ServiceStatus SchedulerService::Status() const
+{
+    ServiceStatus status;
+    status.pid = static_cast<long>(getpid());
+    status.since = m_Since;
+    status.ini = m_Paths.ini;
+    status.schedule = m_Paths.schedule;
+    const ScheduleList& rows = m_Scheduler.Rows();
+    for (int position = 0; position < rows.Count(); ++position) {
+        const ScheduleRow& row = rows.At(position);
+        if (const tIniLine* line = row.event->DrivenLine(); line && line->Recording)
+            status.lines.push_back(LineStatusOf(*line, row.caption));
+    }
+    status.lastSwitch = m_LastSwitch;
+    if (const std::string problem = m_Log.CurrentProblem(); !problem.empty())
+        status.error = problem;
+    return status;
+}
+
+void SchedulerService::Publish()
+{
+    const std::string text = StatusJson(Status());
+    if (text == m_Published)
+        return;
+    if (ReplaceFileDurably(m_Paths.status, text).status == WriteStatus::Ok) {
+        m_Published = text;
+        m_Log.Solved(m_Now, "status");
+    } else {
+        m_Log.Problem(m_Now, "status", "the status cannot be written to " + m_Paths.status);
+    }
+}
+
+} // namespace korvane

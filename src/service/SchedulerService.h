@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/File.h"
+#include "scheduler/Scheduler.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceStatus.h"
+
+#include <string>
+
+namespace korvane {
+
+struct ServicePaths {
+    std::string ini;
+    std::string schedule;
+    std::string status;
+};
+
+// The schedule run without a window. It never asks and never ends because
+// of a file: a logger.ini that cannot be read or written is logged and tried
+// again at the next tick, with the lines it owes written once it can be; a
+// schedule file that changes on disk is taken again at the next tick, and a
+// damaged one leaves the running schedule as it is.
+class SchedulerService {
+public:
+    SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now);
+
+    // One tick at `now`: the schedule file again if it changed, the line
+    // table again while none was read, then the walk.
+    void Tick(SerialDateTime now);
+    // Takes the schedule file again at once (SIGHUP).
+    void Reload(SerialDateTime now);
+    // Switches off every line the service holds on: the end of the service.
+    void Stop(SerialDateTime now);
+
+    const TScheduler& Scheduler() const { return m_Scheduler; }
+    // The status as it is now.
+    ServiceStatus Status() const;
+
+private:
+    Result<IniLinesWritten> WriteLines(const std::function<std::vector<tIniLine>()>& currentLines);
+    void ReadLineTable(SerialDateTime now);
+    void LoadIfChanged(SerialDateTime now, bool force);
+    // Logs each switch and remembers the last; `due` is the full second it was due at.
+    void Report(const std::vector<LineSwitch>& switched, SerialDateTime due);
+    // Replaces the status file when the status changed.
+    void Publish();
+
+    ServicePaths m_Paths;
+    ServiceLog& m_Log;
+    TScheduler m_Scheduler;
+    SerialDateTime m_Now;
+    std::string m_Since;
+    FileIdentity m_LoadedSchedule;
+    bool m_ScheduleLoaded = false;
+    std::optional<SwitchStatus> m_LastSwitch;
+    std::string m_Published;
+};
+
+} // namespace korvane

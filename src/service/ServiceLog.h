@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace korvane {
+
+// A moment as the service writes it: local time, "2026-12-17T10:00:00.004".
+std::string MomentText(SerialDateTime moment);
+
+// The service's log: one line per event on a stream (stderr, which the
+// journal keeps), each led by the moment. A problem is written once, and
+// again only when its text changes or after it went away.
+class ServiceLog {
+public:
+    explicit ServiceLog(std::FILE* out) : m_Out(out) {}
+
+    void Write(SerialDateTime moment, const std::string& text);
+
+    // The problem of `source` ("logger.ini", "schedule"...) is now `text`.
+    void Problem(SerialDateTime moment, const std::string& source, const std::string& text);
+    // `source` has no problem any more; says so when it had one.
+    void Solved(SerialDateTime moment, const std::string& source);
+    // The problem to show in the status, or empty: the first source's.
+    std::string CurrentProblem() const;
+
+private:
+    std::FILE* m_Out;
+    std::map<std::string, std::string> m_Problems;
+};
+
+} // namespace korvane

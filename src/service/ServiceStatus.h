@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// A line as the status shows it.
+struct LineStatus {
+    int line = 0; // counted from 1
+    std::string section;
+    std::string channel;
+    std::string mode; // as logger.ini spells it
+    std::string event;
+    bool operator==(const LineStatus&) const = default;
+};
+
+// The last switch: the line in its new mode, when the file held it and how
+// long after the due moment.
+struct SwitchStatus {
+    LineStatus line;
+    std::string moment;
+    double latencyMs = 0;
+    bool operator==(const SwitchStatus&) const = default;
+};
+
+// What korvaned publishes in its status file, whenever it changes.
+struct ServiceStatus {
+    long pid = 0;
+    std::string since; // the start moment
+    std::string ini;
+    std::string schedule;
+    std::vector<LineStatus> lines; // the lines it holds on
+    std::optional<SwitchStatus> lastSwitch;
+    std::optional<std::string> error; // the current problem
+    bool operator==(const ServiceStatus&) const = default;
+};
+
+// The status as a JSON object: pid, since, ini, schedule, lines (each
+// {line, section, channel, mode, event}), last_switch (the same with moment
+// and latency_ms, or null) and error (text or null).
+std::string StatusJson(const ServiceStatus& status);
+
+// The status file at `path`; a failure when it is missing or not a status.
+Result<ServiceStatus> ReadStatusFile(const std::string& path);
+
+// Where korvaned publishes its status unless told otherwise: beside the
+// runtime files of the system's services.
+inline constexpr const char* kDefaultStatusFile = "/run/korvane/status.json";
+
+// The machine-wide lock that the one running korvaned holds.
+inline constexpr const char* kServiceMutexName = "Korvane::korvaned";
+
+} // namespace korvane

@@ -1,0 +1,244 @@
+// korvaned as a real process on fixture files, with no display.
+#include "Child.h"
+#include "Lines.h"
+#include "MutexChild.h"
+#include "TempDir.h"
+#include "loggerconfig/LoggerIniFile.h"
+#include "platform/Clock.h"
+#include "platform/NamedMutex.h"
+#include "schedule/ScheduleFile.h"
+#include "service/ServiceStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+constexpr double kSecond = 1.0 / 86'400;
+
+const std::string kIniText = "[line01]\r\nChannelName=One\r\nMode=disable\r\n"
+                             "[line02]\r\nChannelName=Two\r\nMode=disable\r\n"
+                             "[line03]\r\nChannelName=Three\r\nMode=disable\r\n";
+
+// An event on line `index` (0 to 2) of the fixture's lines, daily from
+// `start`, each run `seconds` long (0: no end).
+std::unique_ptr<TSchEvent> Event(const std::string& name, int index, SerialDateTime start, double seconds = 0)
+{
+    tIniLine lines[3];
+    for (int i = 0; i < 3; ++i)
+        lines[i] = test::MakeLine(i, std::to_string(i + 1), false, LineMode::Vox);
+    auto event = std::make_unique<TSchEvent>(lines, 3);
+    SetFixedText(event->Name, name);
+    event->LineIndex = index;
+    event->Schedules[1].Start = start;
+    if (seconds > 0) {
+        event->StopCondition = StopCondition::Duration;
+        event->Duration = seconds;
+        event->DurationType = TimeUnit::Seconds;
+    }
+    return event;
+}
+
+// Since yesterday, with no end: recording from the first tick.
+std::unique_ptr<TSchEvent> Always(const std::string& name, int index)
+{
+    return Event(name, index, CurrentClock().Now() - 1);
+}
+
+class ServiceTest : public ::testing::Test {
+protected:
+    ServiceTest() { test::WriteFileBytes(ini, kIniText); }
+
+    void WriteSchedule(const SchEvents& events)
+    {
+        NamedMutex mutex(kSchFileMutexName);
+        ASSERT_TRUE(WriteScheduleFile(schedule.string(), mutex, events).Ok());
+    }
+
+    test::Child Start() const
+    {
+        return test::Child({KORVANED, "--ini", ini.string(), "--schedule", schedule.string(), "--status",
+                            status.string()});
+    }
+
+    // The Mode of every line section, or nothing when the file is away.
+    std::map<std::string, std::string> Modes() const
+    {
+        std::map<std::string, std::string> modes;
+        const Result<IniLinesRead> read = LoggerIniFile(ini.string(), [] { return false; }).ReadIniLines();
+        for (const TIniParser::tSect& sect : read->document.Sections())
+            for (const TIniParser::tSectData& entry : sect.Data)
+                if (entry.Key == "Mode")
+                    modes[sect.Name] = entry.Value;
+        return modes;
+    }
+
+    // Waits at most `limit` for `condition`.
+    static bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition)
+    {
+        for (const auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(2ms))
+            if (condition())
+                return true;
+        return condition();
+    }
+
+    bool ModeWithin(std::chrono::milliseconds limit, const std::string& section, const std::string& mode) const
+    {
+        return Within(limit, [&] { return Modes()[section] == mode; });
+    }
+
+    const test::PrivateRuntimeDir runtimeDir; // our locks meet no other test's
+    const test::TempDir dir;
+    const std::filesystem::path ini = dir / "logger.ini";
+    const std::filesystem::path schedule = dir / "data.sch";
+    const std::filesystem::path status = dir / "status.json";
+};
+
+// A run due two seconds from now: its line goes on at the due second and
+// off when the run ends, each within a few milliseconds of the second.
+TEST_F(ServiceTest, LinesSwitchOnTime)
+{
+    const SerialDateTime due = std::ceil(CurrentClock().Now() / kSecond) * kSecond + 2 * kSecond;
+    SchEvents events;
+    events.push_back(Event("Soon", 0, due, 1));
+    WriteSchedule(events);
+    test::Child service = Start();
+
+    ASSERT_TRUE(ModeWithin(4s, "line01", "vox")) << service.Wait(0ms).err;
+    const double onLate = (CurrentClock().Now() - due) / kSecond;
+    EXPECT_LT(onLate, 0.5) << "switched on " << onLate << " s after due";
+    ASSERT_TRUE(ModeWithin(3s, "line01", "disable"));
+    const double offLate = (CurrentClock().Now() - due) / kSecond - 1;
+    EXPECT_LT(offLate, 0.5) << "switched off " << offLate << " s after the run's end";
+
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.err.find("line 1 (line01) \"1\" -> vox, event \"Soon\""), std::string::npos) << ended.err;
+}
+
+// Another process rewrites data.sch: the new event switches within a second
+// or two, and the event that records all along is never switched off.
+TEST_F(ServiceTest, ARewrittenScheduleIsTakenWithoutInterruptingARecording)
+{
+    SchEvents events;
+    events.push_back(Always("Steady", 1));
+    WriteSchedule(events);
+    test::Child service = Start();
+    ASSERT_TRUE(ModeWithin(3s, "line02", "vox")) << service.Wait(0ms).err;
+
+    std::atomic<bool> watching = true;
+    std::set<std::string> seen;
+    std::thread watcher([&] {
+        while (watching) {
+            if (const auto modes = Modes(); modes.contains("line02"))
+                seen.insert(modes.at("line02"));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    events.front()->LastEvent = CurrentClock().Now(); // as another copy that evaluated it saves it
+    events.push_back(Always("Added", 2));
+    WriteSchedule(events);
+    const bool added = ModeWithin(2500ms, "line03", "vox");
+    std::this_thread::sleep_for(1500ms); // a few ticks more
+    watching = false;
+    watcher.join();
+
+    EXPECT_TRUE(added);
+    EXPECT_EQ(seen, std::set<std::string>{"vox"});
+}
+
+TEST_F(ServiceTest, ALoggerIniThatAppearsLaterIsWritten)
+{
+    std::filesystem::remove(ini);
+    SchEvents events;
+    events.push_back(Always("Waiting", 0));
+    WriteSchedule(events);
+    test::Child service = Start();
+    std::this_thread::sleep_for(2500ms); // a few ticks
+    EXPECT_FALSE(std::filesystem::exists(ini)) << "nothing is created in its place";
+
+    test::WriteFileBytes(ini, kIniText);
+
+    EXPECT_TRUE(ModeWithin(3s, "line01", "vox"));
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_EQ(ended.status, 0);
+    const auto count = [&](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = ended.err.find(text); at != std::string::npos; at = ended.err.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("problem: Ini file reading error: " + ini.string()), 1u) << "logged once, not at every tick:\n"
+                                                                             << ended.err;
+    EXPECT_EQ(count("solved: "), 1u) << ended.err;
+}
+
+TEST_F(ServiceTest, ASecondServiceEndsAtOnceNamingTheFirst)
+{
+    WriteSchedule({});
+    test::Child first = Start();
+    ASSERT_TRUE(Within(3s, [&] { return std::filesystem::exists(status); }));
+
+    const test::ChildResult second = test::RunProgram(
+        {KORVANED, "--ini", ini.string(), "--schedule", schedule.string(), "--status", status.string()});
+
+    EXPECT_EQ(second.status, 1);
+    const Result<ServiceStatus> published = ReadStatusFile(status.string());
+    ASSERT_TRUE(published.Ok());
+    EXPECT_NE(second.err.find("(pid " + std::to_string(published->pid) + ")"), std::string::npos) << second.err;
+    EXPECT_FALSE(first.Ended());
+}
+
+// SIGTERM switches off every line the service holds on, and only those; the
+// status that korvanectl shows agrees with the service until then.
+TEST_F(ServiceTest, StatusAgreesAndSigtermSwitchesEveryHeldLineOff)
+{
+    test::WriteFileBytes(ini, kIniText + "[line04]\r\nChannelName=Four\r\nMode=continuous\r\n");
+    SchEvents events;
+    events.push_back(Always("A", 0));
+    events.push_back(Always("B", 2));
+    events.back()->Lines[2].Mode = LineMode::Continuous;
+    WriteSchedule(events);
+    test::Child service = Start();
+    ASSERT_TRUE(ModeWithin(3s, "line03", "continuous"));
+    ASSERT_TRUE(Within(2s, [&] {
+        const Result<ServiceStatus> published = ReadStatusFile(status.string());
+        return published.Ok() && published->lastSwitch.has_value();
+    }));
+
+    const test::ChildResult shown =
+        test::RunProgram({KORVANECTL, "status", "--json", "--status", status.string()});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    for (const char* part : {"\"running\": true", "\"event\": \"A\"", "\"section\": \"line01\"", "\"mode\": \"vox\"",
+                             "\"event\": \"B\"", "\"mode\": \"continuous\"", "\"error\": null"})
+        EXPECT_NE(shown.out.find(part), std::string::npos) << part << " in\n" << shown.out;
+    EXPECT_NE(shown.out.find(ini.string()), std::string::npos);
+
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(Modes(), (std::map<std::string, std::string>{
+                           {"line01", "disable"}, {"line02", "disable"}, {"line03", "disable"}, {"line04", "continuous"}}));
+
+    const test::ChildResult after = test::RunProgram({KORVANECTL, "status", "--json", "--status", status.string()});
+    EXPECT_EQ(after.status, 4);
+    EXPECT_NE(after.out.find("\"running\": false"), std::string::npos) << after.out;
+}
+
+} // namespace
+} // namespace korvane
