@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
   libinih-dev inotify-tools
+  nlohmann-json3-dev # korvaned's status file
   file dpkg-dev # cpack's .deb: finding the programs, dpkg-shlibdeps
 )
 
