@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from a build tree with cpack, into a folder of its
 # own, and checks what it holds: every installed file at its path with its
-# mode and its content, stripped programs that run, and a control file with
-# the package's name, version and the dependencies found by dpkg-shlibdeps.
+# mode and its content, stripped programs that run, a control file with the
+# package's name, version and the dependencies found by dpkg-shlibdeps, and
+# the maintainer scripts that make the korvane user.
 # Nothing is installed; the build tree is left as it was found.
 #
 # usage: check_deb.sh CPACK BUILD_DIR SOURCE_DIR VERSION
@@ -57,11 +58,15 @@ fi
 pictures=$source/src/ui/pictures
 expected="-rwxr-xr-x ./usr/bin/korvane -
 -rwxr-xr-x ./usr/bin/korvanectl -
+-rwxr-xr-x ./usr/bin/korvaned -
+-rw-r--r-- ./usr/lib/systemd/system/korvaned.service $source/packaging/korvaned.service
+-rw-r--r-- ./usr/lib/systemd/user/korvaned.service $source/packaging/user/korvaned.service
 -rw-r--r-- ./usr/share/applications/korvane.desktop $source/packaging/korvane.desktop
 -rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/korvane.png $pictures/properties-16.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/korvane.png $pictures/properties-32.png
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/korvane.svg $pictures/properties.svg
--rw-r--r-- ./usr/share/man/man1/korvanectl.1.gz -"
+-rw-r--r-- ./usr/share/man/man1/korvanectl.1.gz -
+-rw-r--r-- ./usr/share/man/man8/korvaned.8.gz -"
 if ! dpkg-deb -c "$deb" >"$work/contents"; then
     fail "dpkg-deb -c cannot read the package"
 fi
@@ -86,10 +91,17 @@ if [ -s "$work/content-failures" ]; then
     cat "$work/content-failures"
     failures=$((failures + 1))
 fi
-if ! gzip -dc "$root/usr/share/man/man1/korvanectl.1.gz" 2>/dev/null | cmp -s - "$source/packaging/korvanectl.1"; then
-    fail "korvanectl.1.gz is not packaging/korvanectl.1, gzip-compressed"
-fi
-for program in korvane korvanectl; do
+for page in man1/korvanectl.1 man8/korvaned.8; do
+    if ! gzip -dc "$root/usr/share/man/$page.gz" 2>/dev/null | cmp -s - "$source/packaging/${page#*/}"; then
+        fail "$page.gz is not packaging/${page#*/}, gzip-compressed"
+    fi
+done
+# The units run the packaged korvaned.
+for unit in system user; do
+    grep -q '^ExecStart=/usr/bin/korvaned ' "$root/usr/lib/systemd/$unit/korvaned.service" \
+        || fail "the $unit unit does not run /usr/bin/korvaned"
+done
+for program in korvane korvanectl korvaned; do
     if ! head -c 4 "$root/usr/bin/$program" | od -An -c | grep -q 'E   L   F'; then
         fail "/usr/bin/$program is not an ELF program"
     elif command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/$program" | grep -q '\.debug_info'; then
@@ -98,6 +110,8 @@ for program in korvane korvanectl; do
 done
 shown=$("$root/usr/bin/korvanectl" --version 2>&1)
 [ "$shown" = "korvanectl $version" ] || fail "the packaged korvanectl --version says \"$shown\""
+shown=$("$root/usr/bin/korvaned" --version 2>&1)
+[ "$shown" = "korvaned $version" ] || fail "the packaged korvaned --version says \"$shown\""
 
 # Control file.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -111,6 +125,8 @@ depends=$(field Depends)
 # One entry per package, split at the commas.
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ *$//' >"$work/depends"
 grep -qx 'qt6-qpa-plugins' "$work/depends" || fail "Depends lacks qt6-qpa-plugins: $depends"
+# postinst makes the korvane user with adduser.
+grep -qx 'adduser' "$work/depends" || fail "Depends lacks adduser: $depends"
 # dpkg-shlibdeps gives each library's package with the least version that
 # provides the symbols used; without it only the line above would be there.
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
@@ -118,9 +134,29 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -Eq "^$name \\(>= [0-9][^)]*\\)$" "$work/depends" \
         || fail "Depends lacks a versioned $package from dpkg-shlibdeps: $depends"
 done
-if dpkg-deb -I "$deb" | grep -q 'postinst\|preinst\|prerm\|postrm'; then
-    fail "the package runs maintainer scripts"
-fi
+# Maintainer scripts: postinst, prerm and postrm, executable, as in the
+# source, valid sh; no preinst. Of the three, only postinst makes the user,
+# only postrm removes it, and none enables or starts the service.
+control=$work/control
+dpkg-deb -e "$deb" "$control" || fail "dpkg-deb -e cannot unpack the control files"
+[ -e "$control/preinst" ] && fail "the package has a preinst"
+for script in postinst prerm postrm; do
+    if [ ! -f "$control/$script" ]; then
+        fail "the package has no $script"
+        continue
+    fi
+    mode=$(stat -c %a "$control/$script")
+    [ "$mode" = 755 ] || fail "$script has mode $mode, not 755"
+    cmp -s "$control/$script" "$source/packaging/debian/$script" || fail "$script is not packaging/debian/$script"
+    head -n 1 "$control/$script" | grep -qx '#! */bin/sh' || fail "$script is not a /bin/sh script"
+    sh -n "$control/$script" || fail "$script is not valid sh"
+    grep -Eq 'systemctl[^#]* (enable|start|restart|try-restart)' "$control/$script" \
+        && fail "$script enables or starts korvaned"
+done
+grep -q 'adduser --system' "$control/postinst" || fail "postinst does not make a system user"
+grep -q 'daemon-reload' "$control/postinst" || fail "postinst does not reload systemd"
+grep -q 'deluser --system' "$control/postrm" || fail "postrm does not remove the user"
+grep -q 'adduser\|deluser' "$control/prerm" && fail "prerm makes or removes users"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- dpkg-deb -I"
