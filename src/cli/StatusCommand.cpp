@@ -1,17 +1,12 @@
 #include "cli/Commands.h"
 
 #include "cli/Output.h"
-#include "platform/NamedMutex.h"
 #include "service/ServiceStatus.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <chrono>
 #include <optional>
-
-#include <signal.h>
 
 namespace korvane {
 namespace {
@@ -25,27 +20,16 @@ QJsonObject LineJson(const LineStatus& line)
             {"event", JsonText(line.event)}};
 }
 
-// The status of the korvaned that runs now. A status file counts only while
-// the machine-wide lock is held and the process it names is alive: one left
-// behind by a dead process says nothing.
-std::optional<ServiceStatus> RunningService(const std::string& statusFile)
-{
-    NamedMutex lock(kServiceMutexName);
-    if (lock.Wait(std::chrono::milliseconds(0)) == NamedMutex::WaitResult::Acquired) {
-        lock.Release();
-        return std::nullopt;
-    }
-    Result<ServiceStatus> status = ReadStatusFile(statusFile);
-    if (!status.Ok() || status->pid <= 0 || (kill(static_cast<pid_t>(status->pid), 0) != 0 && errno != EPERM))
-        return std::nullopt;
-    return std::move(status.Value());
-}
-
 } // namespace
 
 int RunStatus(const CommandContext& context, const std::string& statusFile)
 {
-    const std::optional<ServiceStatus> status = RunningService(statusFile);
+    const ServiceSighting sighting = LookForService(statusFile);
+    const std::optional<ServiceStatus>& status = sighting.status;
+    // A korvaned whose status cannot be read runs with a problem all the same.
+    const std::optional<std::string> error =
+        status ? status->error : sighting.running ? std::optional("its status file cannot be read: " + statusFile)
+                                                  : std::nullopt;
     const QJsonValue null(QJsonValue::Null);
     if (context.json) {
         QJsonArray lines;
@@ -61,19 +45,21 @@ int RunStatus(const CommandContext& context, const std::string& statusFile)
             }
         }
         PrintJson(QJsonObject{
-            {"running", status.has_value()},
-            {"pid", status ? QJsonValue(static_cast<qint64>(status->pid)) : null},
+            {"running", sighting.running},
+            {"pid", sighting.pid != 0 ? QJsonValue(static_cast<qint64>(sighting.pid)) : null},
             {"since", status ? JsonText(status->since) : null},
             {"ini", status ? JsonText(status->ini) : null},
             {"schedule", status ? JsonText(status->schedule) : null},
             {"lines", lines},
             {"last_switch", lastSwitch},
-            {"error", status && status->error ? JsonText(*status->error) : null},
+            {"error", error ? JsonText(*error) : null},
         });
-    } else if (!status) {
+    } else if (!sighting.running) {
         PrintLine("korvaned is not running.");
+    } else if (!status) {
+        PrintLine("korvaned runs; " + *error + ".");
     } else {
-        PrintLine("korvaned runs, pid " + std::to_string(status->pid) + ", since " + status->since + ".");
+        PrintLine("korvaned runs, pid " + std::to_string(sighting.pid) + ", since " + status->since + ".");
         PrintLine("logger.ini: " + status->ini);
         PrintLine("schedule:   " + status->schedule);
         PrintLine("problem:    " + status->error.value_or("none"));
@@ -88,9 +74,9 @@ int RunStatus(const CommandContext& context, const std::string& statusFile)
         PrintLine("");
         PrintTable(table);
     }
-    if (!status)
+    if (!sighting.running)
         return kExitNotRunning;
-    return status->error ? kExitBadFile : kExitOk;
+    return error ? kExitBadFile : kExitOk;
 }
 
 } // namespace korvane

@@ -91,8 +91,10 @@ Address AddressOf(const std::string& name)
 NamedMutex::WaitResult Bind(int fd, const Address& address, steady_clock::time_point deadline)
 {
     for (;;) {
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0)
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0) {
+            listen(fd, 1);
             return NamedMutex::WaitResult::Acquired;
+        }
         if (errno == EINTR)
             continue;
         if (errno != EADDRINUSE)
@@ -192,6 +194,24 @@ bool NamedMutex::Release()
         registry.released.notify_all();
     }
     return true;
+}
+
+std::optional<long> NamedMutex::Owner(const std::string& name)
+{
+    const Address address = AddressOf(name);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<long> owner;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address.sun), address.length) == 0) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        owner = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 ? peer.pid : 0;
+    } else if (errno == EAGAIN) {
+        owner = 0; // owned, and its queue of such connections is full
+    }
+    close(fd);
+    return owner;
 }
 
 milliseconds DefaultWaitTimeout()

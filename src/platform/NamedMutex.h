@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -19,7 +20,9 @@ struct NamedMutexEntry;
 //
 // Owning it means having bound the abstract UNIX socket address
 // "\0korvane/<name>" (bytes other than visible ASCII, and '%', written as
-// %XX). The kernel lets one socket per network namespace hold an address and
+// %XX). The owner listens on it, so that a connection tells, without taking
+// the mutex, that it is owned and by which process (the kernel's peer
+// credentials); nobody accepts such a connection. The kernel lets one socket per network namespace hold an address and
 // frees it when that socket is closed: by Release(), or by the death of the
 // owning process, so a stale lock never blocks the next copy. A wait retries
 // the bind every few milliseconds until it succeeds or the time is up.
@@ -61,6 +64,12 @@ public:
     // Gives up one ownership taken through this handle. Returns false when
     // this handle holds none.
     bool Release();
+
+    // Whether some process owns the mutex `name`, found without taking it:
+    // the pid of its owner (0 when the system did not say), or nothing when
+    // nobody owns it. A wait would take a free mutex for a moment and could
+    // keep its rightful owner from it.
+    static std::optional<long> Owner(const std::string& name);
 
 private:
     std::string m_Name;

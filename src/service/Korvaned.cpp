@@ -131,9 +131,9 @@ int Run(const Arguments& arguments)
     ServiceLog log(stderr);
     NamedMutex lock(kServiceMutexName);
     if (lock.Wait(std::chrono::milliseconds(0)) != NamedMutex::WaitResult::Acquired) {
-        const Result<ServiceStatus> other = ReadStatusFile(arguments.status);
+        const long other = NamedMutex::Owner(kServiceMutexName).value_or(0);
         std::fprintf(stderr, "korvaned: another korvaned runs the schedule%s\n",
-                     other.Ok() ? (" (pid " + std::to_string(other->pid) + ")").c_str() : "");
+                     other != 0 ? (" (pid " + std::to_string(other) + ")").c_str() : "");
         return kExitFailure;
     }
 

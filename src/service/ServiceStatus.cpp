@@ -1,8 +1,10 @@
 #include "service/ServiceStatus.h"
 
 #include "platform/File.h"
+#include "platform/NamedMutex.h"
 
 #include <nlohmann/json.hpp>
+
 
 namespace korvane {
 namespace {
@@ -74,6 +76,17 @@ Result<ServiceStatus> ReadStatusFile(const std::string& path)
     } catch (const json::exception&) {
         return Failure{FailureKind::Content, path + " is not a status of korvaned"};
     }
+}
+
+ServiceSighting LookForService(const std::string& statusFile)
+{
+    const std::optional<long> owner = NamedMutex::Owner(kServiceMutexName);
+    if (!owner)
+        return {};
+    Result<ServiceStatus> status = ReadStatusFile(statusFile);
+    const bool current = status.Ok() && status->pid > 0 && (*owner == 0 || status->pid == *owner);
+    return {true, *owner != 0 ? *owner : current ? status->pid : 0,
+            current ? std::optional(std::move(status.Value())) : std::nullopt};
 }
 
 } // namespace korvane

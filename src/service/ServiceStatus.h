@@ -47,6 +47,18 @@ std::string StatusJson(const ServiceStatus& status);
 // The status file at `path`; a failure when it is missing or not a status.
 Result<ServiceStatus> ReadStatusFile(const std::string& path);
 
+// Whether a korvaned runs now, and what it publishes.
+struct ServiceSighting {
+    bool running = false;                // a korvaned holds the machine-wide lock
+    long pid = 0;                        // its process, when known
+    std::optional<ServiceStatus> status; // its status, when the file at the path asked for is its
+};
+
+// Looks for the korvaned that runs, without taking its lock. A status file
+// counts only while the lock is held by the process it names: one left
+// behind by a dead process says nothing.
+ServiceSighting LookForService(const std::string& statusFile);
+
 // Where korvaned publishes its status unless told otherwise: beside the
 // runtime files of the system's services.
 inline constexpr const char* kDefaultStatusFile = "/run/korvane/status.json";

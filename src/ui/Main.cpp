@@ -164,6 +164,7 @@ void TMainForm::FormCreate()
     resize(g_Options.m_Width, g_Options.m_Height);
     setWindowState(WindowStateFromOptions(g_Options.m_WindowState));
 
+    LookForService();
     ReadLineTable();
     m_SortColumn = 1;
     LoadSchEvents();
@@ -227,7 +228,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::SaveWithoutQuestion()
 {
     if (!SaveSchEvents(false))
-        std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n", g_Options.m_SchFile.c_str());
+        std::fprintf(stderr, "Korvane: the scheduled events could not be saved to %s\n", SchFile().c_str());
 }
 
 void TMainForm::FormClose()
@@ -349,6 +350,7 @@ void TMainForm::aTaskDeleteExecute()
     if (QueueWhileBusy(&TMainForm::aTaskDeleteExecute))
         return;
     const HandlerScope handler(*this);
+    const ServiceSave save(*this);
     const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;

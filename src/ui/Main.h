@@ -10,10 +10,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
+class QLabel;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -37,6 +39,11 @@ struct WindowPlacement;
 // in order, once no handler is left; a tick while logger.ini is being
 // waited for evaluates nothing. The window is therefore never closed, and
 // never freed, under a running handler.
+//
+// Started while korvaned runs, the window leaves logger.ini to the service
+// for its whole life: it shows the service's schedule, evaluated live,
+// writes no line, and saves every change to data.sch at once for the
+// service to take.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -78,6 +85,7 @@ public:
 
     std::int32_t m_SortColumn = 1;
     bool m_Modified = false;
+    bool m_BesideService = false; // korvaned ran when the window started: it owns logger.ini
     int m_InIniAccess = 0;  // accesses to logger.ini under way (each may wait)
 
 protected:
@@ -86,6 +94,16 @@ protected:
 
 private:
     friend class HandlerScope;
+    friend class ServiceSave;
+
+    // Notes a running korvaned and takes its schedule file.
+    void LookForService();
+    // At each tick beside the service: tells when it has stopped.
+    void WatchService();
+    // The service with process `pid` (0: unknown) schedules.
+    void ShowServiceState(long pid);
+    // The schedule file shown: the service's beside it, else the options'.
+    const std::string& SchFile() const;
 
     // Queues `handler` when another handler is under way; returns whether it did.
     bool QueueWhileBusy(void (TMainForm::*handler)());
@@ -125,6 +143,9 @@ private:
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
     int m_Running = 0;                             // handlers under way, nested ones included
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
+    std::string m_ServiceSchFile;                  // the schedule file of the korvaned beside the window
+    QLabel* m_ServiceLabel = nullptr;              // the service's state in the status bar
+    bool m_ServiceStopped = false;
     bool m_CloseWithoutQuestion = false;
     bool m_Closed = false;                         // the closing steps are done
 };
@@ -139,6 +160,19 @@ public:
 
 private:
     int& m_Count;
+};
+
+// A command of the window beside korvaned: what it changed is saved when
+// it ends, so that the service takes it.
+class ServiceSave {
+public:
+    explicit ServiceSave(TMainForm& form) : m_Form(form) {}
+    ~ServiceSave();
+    ServiceSave(const ServiceSave&) = delete;
+    ServiceSave& operator=(const ServiceSave&) = delete;
+
+private:
+    TMainForm& m_Form;
 };
 
 // One handler of the window under way. When the last one ends, what was

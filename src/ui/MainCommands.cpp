@@ -13,6 +13,7 @@ void TMainForm::aTaskNewExecute()
     if (QueueWhileBusy(&TMainForm::aTaskNewExecute))
         return;
     const HandlerScope handler(*this);
+    const ServiceSave save(*this);
     std::unique_ptr<TSchEvent> event;
     {
         TPropForm dialog(this, nullptr, m_Scheduler->m_IniLines.data(), m_Scheduler->m_IniLineCount);
@@ -35,6 +36,7 @@ void TMainForm::aTaskOptionsExecute()
     if (QueueWhileBusy(&TMainForm::aTaskOptionsExecute))
         return;
     const HandlerScope handler(*this);
+    const ServiceSave save(*this);
     const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
@@ -70,6 +72,7 @@ void TMainForm::aSettingsOptionsExecute()
     if (QueueWhileBusy(&TMainForm::aSettingsOptionsExecute))
         return;
     const HandlerScope handler(*this);
+    const ServiceSave save(*this);
     const std::string oldIniFile = g_Options.m_IniFile;
     const std::string oldSchFile = g_Options.m_SchFile;
     {

@@ -1,6 +1,5 @@
 #include "ui/Main.h"
 
-#include "options/Options.h"
 #include "platform/Clock.h"
 #include "prompter/Prompter.h"
 
@@ -8,7 +7,7 @@ namespace korvane {
 
 void TMainForm::LoadSchEvents()
 {
-    const Result<> loaded = m_Scheduler->LoadSchEvents(g_Options.m_SchFile, CurrentClock().Now());
+    const Result<> loaded = m_Scheduler->LoadSchEvents(SchFile(), CurrentClock().Now());
     if (!loaded.Ok()) {
         ShowErrorBox(loaded.Message());
         return;
@@ -18,7 +17,7 @@ void TMainForm::LoadSchEvents()
 
 bool TMainForm::SaveSchEvents(bool showErrors)
 {
-    const Result<> saved = m_Scheduler->SaveSchEvents(g_Options.m_SchFile);
+    const Result<> saved = m_Scheduler->SaveSchEvents(SchFile());
     if (!saved.Ok() && showErrors)
         ShowErrorBox(saved.Message());
     return saved.Ok();

@@ -30,6 +30,7 @@ void TMainForm::TimerTimer()
     if (m_Scheduler->m_InTimer || m_InIniAccess > 0)
         return;
     const HandlerScope handler(*this);
+    WatchService();
     const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
     Events().Sort(m_SortColumn);
     PhaseTimer();
@@ -39,6 +40,10 @@ void TMainForm::TimerTimer()
 
 Result<IniLinesWritten> TMainForm::WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines)
 {
+    // Beside korvaned the lines are the service's to write: the window's
+    // decisions only show in its list.
+    if (m_BesideService)
+        return IniLinesWritten{currentLines(), {}};
     const IniAccessScope access(m_InIniAccess);
     Result<IniLinesWritten> written = AccessIniFileAsking<IniLinesWritten>([&](LoggerIniFile& ini) {
         Result<IniLinesWritten> attempt = ini.WriteIniLines(currentLines);

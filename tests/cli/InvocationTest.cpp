@@ -26,7 +26,9 @@ TEST(KorvanectlInvocation, BadUsageExitsWith2BeforeTouchingAFile)
         const char* message;
     } cases[]{
         {{}, "a command is required"},
-        {{"status"}, "unknown command 'status'"},
+        {{"stats"}, "unknown command 'stats'"},
+        {{"status", "extra"}, "status takes 0 arguments"},
+        {{"lines", "--status", "status.json"}, "--status applies to status only"},
         {{"lines", "extra"}, "lines takes 0 arguments"},
         {{"set-line", "3"}, "set-line takes 2 arguments"},
         {{"--bogus", "lines"}, "Unknown option 'bogus'."},
