@@ -157,6 +157,28 @@ TEST(NamedMutex, AKilledOwnerDoesNotBlockTheNextOne)
     EXPECT_EQ(mutex.Wait(5000ms), WaitResult::Acquired);
 }
 
+// Asking who owns a mutex never takes it, so it cannot keep the rightful
+// owner from it; the kernel names the owner's process.
+TEST(NamedMutex, ItsOwnerIsFoundWithoutTakingIt)
+{
+    const std::string name = UniqueName("Korvane::korvaned");
+    EXPECT_EQ(NamedMutex::Owner(name), std::nullopt);
+
+    NamedMutex mine(name);
+    ASSERT_EQ(mine.Wait(0ms), WaitResult::Acquired);
+    EXPECT_EQ(NamedMutex::Owner(name), std::optional<long>(getpid()));
+    mine.Release();
+
+    test::MutexChild child(name);
+    ASSERT_EQ(child.Wait(0ms), "Acquired");
+    const std::optional<long> owner = NamedMutex::Owner(name);
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_GT(*owner, 0);
+    EXPECT_NE(*owner, getpid());
+    child.Release();
+    EXPECT_EQ(mine.Wait(5000ms), WaitResult::Acquired);
+}
+
 TEST(NamedMutex, DefaultWaitIsTwentySecondsUnlessShortened)
 {
     const std::string name = UniqueName("Korvane::m_hIniFileAccess");
