@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Switch latency of the real program: 24 events, one per line, all due at
-the same second (on at every even second, off at every odd one), the program
-under Xvfb, logger.ini watched with inotifywait. For every due second it
-takes the time from that second to the first new line in the file and to the
-file holding all 24 lines in their new state. Fails when a switch is missed
-or the 99th percentile of the whole switch is 50 ms or more.
+the same second (on at every even second, off at every odd one), logger.ini
+watched with inotifywait. For every due second it takes the time from that
+second to the first new line in the file and to the file holding all 24
+lines in their new state. Runs the window under Xvfb, or korvaned. Fails when
+a switch is missed or the 99th percentile of the whole switch reaches the
+goal: 50 ms for the window, 10 ms for korvaned (an idle machine).
 
-    bench/switch_latency.py [build folder] [switches]    (default: build, 40)
+    bench/switch_latency.py [build folder] [switches] [window|service]
+                                                   (default: build, 40, window)
 """
 import math
 import os
@@ -17,7 +19,7 @@ import sys
 import tempfile
 import time
 
-GOAL_MS = 50
+GOALS_MS = {"window": 50, "service": 10}
 LINES = [f"line{i:02d}" for i in range(1, 25)]
 
 
@@ -60,6 +62,8 @@ def percentile(values, share):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     wanted = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    program_kind = sys.argv[3] if len(sys.argv) > 3 else "window"
+    goal_ms = GOALS_MS[program_kind]
     work = tempfile.mkdtemp(prefix="korvane-latency-")
     env = dict(os.environ, TZ="UTC")
     try:
@@ -74,8 +78,12 @@ def main():
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         while "Watches established" not in watch.stderr.readline():
             pass
-        program = subprocess.Popen(["xvfb-run", "-a", os.path.join(work, "korvane")], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        if program_kind == "window":
+            command = ["xvfb-run", "-a", os.path.join(work, "korvane")]
+        else:
+            command = [os.path.join(build, "bin", "korvaned"), "--ini", ini, "--schedule",
+                       os.path.join(work, "data.sch"), "--status", os.path.join(work, "status.json")]
+        program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
 
         first, complete = {}, {}
@@ -105,8 +113,8 @@ def main():
     seconds = [due for due in sorted(complete) if start < due <= start + wanted]
     missed = [due for due in range(start + 1, start + wanted + 1) if due not in complete]
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
-    print(f"machine: {os.cpu_count()} cores, {cpu}, load {os.getloadavg()[0]:.2f}")
-    print(f"{len(seconds)} switches of 24 lines each; missed: {len(missed)}")
+    print(f"{program_kind}; machine: {os.cpu_count()} cores, {cpu}, load {os.getloadavg()[0]:.2f}")
+    print(f"{len(seconds)} switches of 24 lines each; missed: {len(missed)}" + (f" (seconds {[due - start for due in missed]})" if missed else ""))
     p99 = {}
     for label, table in (("first line", first), ("all 24 lines", complete)):
         values = [table[due] * 1000 for due in seconds if due in table]
@@ -115,8 +123,8 @@ def main():
             print(f"{label:>13}: median {percentile(values, 0.5):6.1f} ms, p95 {percentile(values, 0.95):6.1f} ms, "
                   f"p99 {p99[label]:6.1f} ms, max {max(values):6.1f} ms")
     print(f"one durable replace of logger.ini on this disk: {floor:.1f} ms")
-    met = bool(seconds) and not missed and p99.get("all 24 lines", math.inf) < GOAL_MS
-    print(f"goal (p99 of the whole switch under {GOAL_MS} ms): {'met' if met else 'MISSED'}")
+    met = bool(seconds) and not missed and p99.get("all 24 lines", math.inf) < goal_ms
+    print(f"goal (p99 of the whole switch under {goal_ms} ms): {'met' if met else 'MISSED'}")
     return 0 if met else 1
 
 if __name__ == "__main__":
