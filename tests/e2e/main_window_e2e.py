@@ -116,7 +116,7 @@ def read_modes(path):
 
 
 class Run:
-    def __init__(self, binary, with_events=True, events=None, env=None, with_ini=True):
+    def __init__(self, binary, with_events=True, events=None, env=None, with_ini=True, start=True):
         self.folder = tempfile.mkdtemp(prefix="korvane-e2e-")
         self.binary = os.path.join(self.folder, "korvane")
         shutil.copy2(binary, self.binary)
@@ -144,9 +144,14 @@ class Run:
             file.write(b"".join(events) if with_events else b"")
         with open(self.opt, "wb") as file:
             file.write(options_record(self.ini, self.sch, width=680, height=300))
-        env = dict(os.environ, TZ="UTC", LC_ALL="en_GB.UTF-8", **(env or {}))
-        env.pop("QT_QPA_PLATFORM", None)
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=env)
+        self.env = dict(os.environ, TZ="UTC", LC_ALL="en_GB.UTF-8", **(env or {}))
+        self.env.pop("QT_QPA_PLATFORM", None)
+        if start:
+            self.start()
+
+    def start(self):
+        """Starts the window on the run's files."""
+        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.env)
 
     def write_ini(self):
         with open(self.ini, "w", newline="") as file:
