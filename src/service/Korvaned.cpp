@@ -115,7 +115,9 @@ ServicePaths PathsOf(const Arguments& arguments, ServiceLog& log)
             arguments.status};
 }
 
-// Sets the timer to the next full second of the real-time clock, plus the phase.
+// Sets the timer to the next full second of the real-time clock, plus the
+// phase. A clock set back or forth cancels the wait, so that the ticks follow
+// the new time at once rather than an hour late.
 void ArmTimer(int timer)
 {
     timespec now{};
@@ -123,7 +125,7 @@ void ArmTimer(int timer)
     itimerspec next{};
     next.it_value.tv_sec = now.tv_sec + 1;
     next.it_value.tv_nsec = kTickPhaseNs;
-    timerfd_settime(timer, TFD_TIMER_ABSTIME, &next, nullptr);
+    timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &next, nullptr);
 }
 
 int Run(const Arguments& arguments)
@@ -173,6 +175,7 @@ int Run(const Arguments& arguments)
             }
         }
         if (waits[0].revents & POLLIN) {
+            // Fails with ECANCELED when the clock was set: a tick all the same.
             std::uint64_t expirations = 0;
             (void)read(timer, &expirations, sizeof expirations);
             service.Tick(CurrentClock().Now());

@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-// Lists show moments to the second, as the status shows them.
+// The rows' texts, which the service shows nowhere, in korvanectl's form.
 const DateTimeFormat kListFormat{"yyyy-MM-dd", "HH:mm:ss"};
 
 // The full second a tick at `now` serves.
@@ -96,11 +96,17 @@ void SchedulerService::LoadIfChanged(SerialDateTime now, bool force)
     const FileIdentity identity = IdentityOf(m_Paths.schedule);
     if (!force && m_ScheduleLoaded && identity == m_LoadedSchedule)
         return;
-    m_LoadedSchedule = identity;
     const bool first = !m_ScheduleLoaded;
+    m_LoadedSchedule = identity;
     m_ScheduleLoaded = true;
-    if (!identity.exists)
-        m_Log.Problem(now, "schedule", "no schedule file at " + m_Paths.schedule);
+    if (!identity.exists) {
+        // A file that goes away, as it does for a moment under a copy that
+        // is not a rename, is no order to stop every recording.
+        m_Log.Problem(now, "schedule",
+                      "no schedule file at " + m_Paths.schedule + (first ? "" : "; the previous schedule runs on"));
+        if (!first)
+            return;
+    }
     const Result<std::vector<LineSwitch>> loaded = m_Scheduler.ReloadSchEvents(m_Paths.schedule, now);
     if (!loaded.Ok()) {
         m_Log.Problem(now, "schedule",

@@ -19,7 +19,7 @@ struct ServicePaths {
 // of a file: a logger.ini that cannot be read or written is logged and tried
 // again at the next tick, with the lines it owes written once it can be; a
 // schedule file that changes on disk is taken again at the next tick, and a
-// damaged one leaves the running schedule as it is.
+// damaged or missing one leaves the running schedule as it is.
 class SchedulerService {
 public:
     SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now);

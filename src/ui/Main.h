@@ -98,7 +98,7 @@ private:
 
     // Notes a running korvaned and takes its schedule file.
     void LookForService();
-    // At each tick beside the service: tells when it has stopped.
+    // At each tick beside the service: tells whether it runs.
     void WatchService();
     // The service with process `pid` (0: unknown) schedules.
     void ShowServiceState(long pid);
@@ -145,7 +145,6 @@ private:
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
     std::string m_ServiceSchFile;                  // the schedule file of the korvaned beside the window
     QLabel* m_ServiceLabel = nullptr;              // the service's state in the status bar
-    bool m_ServiceStopped = false;
     bool m_CloseWithoutQuestion = false;
     bool m_Closed = false;                         // the closing steps are done
 };

@@ -4,6 +4,7 @@
 #include "ui/Main.h"
 
 #include "options/Options.h"
+#include "platform/NamedMutex.h"
 #include "service/ServiceStatus.h"
 #include "ui_Main.h"
 
@@ -26,12 +27,13 @@ void TMainForm::LookForService()
 
 void TMainForm::WatchService()
 {
-    if (!m_BesideService || m_ServiceStopped)
+    if (!m_BesideService)
         return;
-    if (!korvane::LookForService(kDefaultStatusFile).running) {
-        m_ServiceStopped = true;
+    // Only the lock is asked: once a second, nothing is read.
+    if (const std::optional<long> owner = NamedMutex::Owner(kServiceMutexName))
+        ShowServiceState(*owner);
+    else
         m_ServiceLabel->setText(QStringLiteral("korvaned has stopped: no line is switched until it runs again"));
-    }
 }
 
 void TMainForm::ShowServiceState(long pid)

@@ -161,6 +161,33 @@ TEST_F(ServiceTest, ARewrittenScheduleIsTakenWithoutInterruptingARecording)
     EXPECT_EQ(seen, std::set<std::string>{"vox"});
 }
 
+// A schedule file copied over without a rename is away, or half written,
+// for a moment: the running schedule goes on.
+TEST_F(ServiceTest, AMissingOrDamagedScheduleLeavesTheScheduleRunning)
+{
+    SchEvents events;
+    events.push_back(Always("Steady", 1));
+    WriteSchedule(events);
+    test::Child service = Start();
+    ASSERT_TRUE(ModeWithin(3s, "line02", "vox")) << service.Wait(0ms).err;
+
+    std::filesystem::remove(schedule);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Modes()["line02"], "vox");
+    test::WriteFileBytes(schedule, "half a record");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Modes()["line02"], "vox");
+
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_NE(ended.err.find("no schedule file at " + schedule.string() + "; the previous schedule runs on"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.err.find("Bad schedule file format: " + schedule.string() + "; the previous schedule runs on"),
+              std::string::npos)
+        << ended.err;
+}
+
 TEST_F(ServiceTest, ALoggerIniThatAppearsLaterIsWritten)
 {
     std::filesystem::remove(ini);

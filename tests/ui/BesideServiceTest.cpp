@@ -60,6 +60,10 @@ private slots:
         world.clock.Set(At(9, 0, 1));
         form->TimerTimer();
         QVERIFY(StatusBarText(*form).contains("korvaned has stopped"));
+        QCOMPARE(service.Wait(std::chrono::milliseconds(0)), std::string("Acquired"));
+        world.clock.Set(At(9, 0, 2));
+        form->TimerTimer();
+        QVERIFY(StatusBarText(*form).contains("Scheduled by korvaned, pid"));
 
         form->close();
         ProcessDeletions();
