@@ -94,14 +94,36 @@ def sigterm_during_startup_question(binary):
     return ["SIGTERM during the start-up question: " + failure for failure in failures]
 
 
+def answers(display):
+    """Whether the X server of `display` takes a client."""
+    return subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, timeout=30).returncode == 0
+
+
+def start_xvfb():
+    """An X server of its own, and its display, once it takes clients. A
+    server started where a killed one left its socket may report its display
+    and still refuse every client: another one is started then."""
+    for _ in range(5):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                 "-screen", "0", "1024x768x24"], pass_fds=[write_end],
+                                stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        display = ":" + os.read(read_end, 32).decode().strip()
+        os.close(read_end)
+        until = time.time() + 3.0
+        while time.time() < until:
+            if answers(display):
+                return xvfb, display
+            time.sleep(0.1)
+        xvfb.kill()
+        xvfb.wait()
+    raise RuntimeError("no X server took a client")
+
+
 def x_server_killed(binary):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                             "-screen", "0", "1024x768x24"], pass_fds=[write_end],
-                            stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = ":" + os.read(read_end, 32).decode().strip()
-    os.close(read_end)
+    xvfb, display = start_xvfb()
     # Recording on line02 since a week ago, with no end.
     run = Run(binary, events=[("Always", 1, DAILY, -7, 1.0, DAYS, {})], env={"DISPLAY": display})
     failures = []
