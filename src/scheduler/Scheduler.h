@@ -23,7 +23,7 @@ using LineWriter = std::function<Result<IniLinesWritten>(const std::function<std
 // A line record that reached logger.ini, and the event whose decision it was.
 struct LineSwitch {
     tIniLine line;
-    std::string event; // the row's caption; empty for a line switched off because its event is gone
+    std::string event; // the caption of the row that decided it
 };
 
 // What a walk has to tell its driver.
@@ -77,7 +77,7 @@ public:
 
     // Marks `line` to be written with its state as it then is, as the
     // decision of `event`; a later decision for the same line replaces it.
-    void QueueLineWrite(const tIniLine& line, std::string event = {});
+    void QueueLineWrite(const tIniLine& line, std::string event);
     // Writes every pending line record in one rewrite of logger.ini and
     // returns the lines written. The records stay pending when the file could
     // not be reached.

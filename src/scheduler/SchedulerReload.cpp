@@ -42,13 +42,15 @@ Result<std::vector<LineSwitch>> TScheduler::ReloadSchEvents(const std::string& p
     // then by a changed record of the same name.
     struct Old {
         std::unique_ptr<TSchEvent> event;
+        TSchEvent::Image image; // UserImage, made once
         std::string caption;
         bool defectReported;
     };
     std::vector<Old> old;
     for (int position = 0; position < m_Rows.Count(); ++position) {
         ScheduleRow& row = m_Rows.At(position);
-        old.push_back({std::move(row.event), row.caption, row.defectReported});
+        old.push_back({std::move(row.event), {}, row.caption, row.defectReported});
+        old.back().image = UserImage(*old.back().event);
     }
     const auto take = [&](const auto& matches) -> Old* {
         const auto found = std::ranges::find_if(old, [&](const Old& o) { return o.event && matches(o); });
@@ -63,7 +65,7 @@ Result<std::vector<LineSwitch>> TScheduler::ReloadSchEvents(const std::string& p
     std::vector<bool> unchanged(fresh.size(), false);
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         const TSchEvent::Image image = UserImage(*fresh[i]);
-        if (Old* same = take([&](const Old& o) { return UserImage(*o.event) == image; })) {
+        if (Old* same = take([&](const Old& o) { return o.image == image; })) {
             next[i] = {std::move(same->event), same->defectReported};
             unchanged[i] = true;
         }

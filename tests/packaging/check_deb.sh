@@ -17,27 +17,8 @@ if [ ! -x "$cpack" ] || ! command -v dpkg-deb >/dev/null 2>&1 || ! command -v dp
     exit 77
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-deb-XXXXXX") || exit 1
-# cpack's install step writes install_manifest.txt into the build tree; put
-# back what was there before.
-manifest=$build/install_manifest.txt
-[ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
-cleanup() {
-    if [ -e "$work/manifest.saved" ]; then
-        cp -p "$work/manifest.saved" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+work_name=korvane-deb
+. "$(dirname "$0")/work_folder.sh"
 
 if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"

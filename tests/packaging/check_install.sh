@@ -10,27 +10,8 @@ set -u
 
 cmake=$1 build=$2 source=$3 version=$4
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-install-XXXXXX") || exit 1
-# The install writes install_manifest.txt into the build tree; put back what
-# was there before.
-manifest=$build/install_manifest.txt
-[ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
-cleanup() {
-    if [ -e "$work/manifest.saved" ]; then
-        cp -p "$work/manifest.saved" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+work_name=korvane-install
+. "$(dirname "$0")/work_folder.sh"
 
 # A prefix other than /usr, so that a unit left naming /usr/bin shows.
 prefix=$work/opt/korvane

@@ -161,6 +161,31 @@ TEST_F(ServiceTest, ARewrittenScheduleIsTakenWithoutInterruptingARecording)
     EXPECT_EQ(seen, std::set<std::string>{"vox"});
 }
 
+// SIGHUP takes the schedule file again though nothing changed: the events
+// are kept as they are, and the line that records is not touched.
+TEST_F(ServiceTest, SighupTakesTheScheduleAgainWithoutTouchingALine)
+{
+    SchEvents events;
+    events.push_back(Always("Steady", 1));
+    WriteSchedule(events);
+    test::Child service = Start();
+    ASSERT_TRUE(ModeWithin(3s, "line02", "vox")) << service.Wait(0ms).err;
+
+    service.Signal(SIGHUP);
+    std::this_thread::sleep_for(1500ms);
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+
+    const std::string loaded = "schedule " + schedule.string() + ": 1 events";
+    const std::size_t first = ended.err.find(loaded);
+    ASSERT_NE(first, std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find(loaded, first + 1), std::string::npos) << "taken again:\n" << ended.err;
+    EXPECT_EQ(ended.err.find("line 2 (line02) \"2\" -> vox", ended.err.find("line 2 (line02) \"2\" -> vox") + 1),
+              std::string::npos)
+        << "switched on once:\n"
+        << ended.err;
+}
+
 // A schedule file copied over without a rename is away, or half written,
 // for a moment: the running schedule goes on.
 TEST_F(ServiceTest, AMissingOrDamagedScheduleLeavesTheScheduleRunning)
