@@ -1,6 +1,7 @@
 #include "loggerconfig/IniLine.h"
 
 #include "platform/Error.h"
+#include "platform/FixedText.h"
 #include "platform/LittleEndian.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ std::string_view ModeTextOf(const tIniLine& line)
 {
     const auto mode = static_cast<std::size_t>(line.Mode);
     return line.Recording && mode < kModeTexts.size() ? kModeTexts[mode] : kModeTexts[0];
+}
+
+IniLineText TextOf(const tIniLine& line)
+{
+    return {std::string(ModeTextOf(line)), GetFixedText(line.ChannelName)};
 }
 
 void tIniLine::ToImage(std::span<std::uint8_t, kImageSize> out) const

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ struct tIniLine {
     bool operator==(const tIniLine&) const = default;
 };
 
+// A line as logger.ini spells it: the texts of its Mode and ChannelName
+// entries (the last of each; empty where there is none).
+struct IniLineText {
+    std::string mode;
+    std::string channel;
+    bool operator==(const IniLineText&) const = default;
+};
+
+// Every line of a file as it spells it; nothing where it has no section.
+using IniLineTexts = std::array<std::optional<IniLineText>, kMaxLines>;
+
 // The line modes as the file spells them, indexed by LineMode.
 inline constexpr std::array<std::string_view, 3> kModeTexts = {"disable", "vox", "continuous"};
 
@@ -47,5 +59,8 @@ LineMode ModeOfText(std::string_view text);
 // The Mode text that a write stores for `line`: its mode while it is
 // recording, else "disable" (also for a mode byte outside the table).
 std::string_view ModeTextOf(const tIniLine& line);
+
+// The texts that a write stores for `line`.
+IniLineText TextOf(const tIniLine& line);
 
 } // namespace korvane

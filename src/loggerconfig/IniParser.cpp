@@ -190,6 +190,24 @@ int TIniParser::GetIniLines(std::array<tIniLine, kMaxLines>& lines, std::optiona
     }
 }
 
+IniLineTexts TIniParser::LineTexts() const
+{
+    IniLineTexts texts;
+    for (int i = 0; i < kMaxLines; ++i) {
+        const tSect* sect = FindSection(LineSectionName(i));
+        if (!sect)
+            continue;
+        IniLineText& text = texts[static_cast<std::size_t>(i)].emplace();
+        for (const tSectData& entry : sect->Data) {
+            if (entry.Key == "ChannelName")
+                text.channel = entry.Value;
+            else if (entry.Key == "Mode")
+                text.mode = entry.Value;
+        }
+    }
+    return texts;
+}
+
 void TIniParser::SetIniLine(const tIniLine& line)
 {
     Require(line.Index >= 0 && line.Index < kMaxLines, "line.Index in 0 to 23");

@@ -63,6 +63,10 @@ public:
     // stops the reading: its message is returned in `error` with 0 found.
     int GetIniLines(std::array<tIniLine, kMaxLines>& lines, std::optional<std::string>& error) const;
 
+    // The texts of the sections line01 to line24, as GetIniLines reads
+    // them but with any Mode.
+    IniLineTexts LineTexts() const;
+
     // Stores the record's channel name and Mode in its line section, which
     // is appended when the model has none.
     void SetIniLine(const tIniLine& line);

@@ -15,9 +15,14 @@ std::chrono::milliseconds g_RetryPause{100};
 
 // How a refusal names a record that was not written, e.g. "line05 was not
 // switched to vox".
+std::string NotSwitchedText(int index)
+{
+    return LineSectionName(index) + " was not switched";
+}
+
 std::string NotSwitchedText(const tIniLine& line)
 {
-    return LineSectionName(line.Index) + " was not switched to " + std::string(ModeTextOf(line));
+    return NotSwitchedText(line.Index) + " to " + std::string(ModeTextOf(line));
 }
 
 Failure Unreachable(const char* message)
@@ -26,6 +31,16 @@ Failure Unreachable(const char* message)
 }
 
 } // namespace
+
+std::string IniLinesWritten::RefusalOf(int index) const
+{
+    const std::string named = NotSwitchedText(index);
+    for (const std::string& refusal : refusals) {
+        if (refusal.find(named) != std::string::npos)
+            return refusal;
+    }
+    return {};
+}
 
 ScopedIniRetryPause::ScopedIniRetryPause(std::chrono::milliseconds pause) : m_Previous(g_RetryPause)
 {
@@ -48,11 +63,15 @@ Result<IniLinesRead> LoggerIniFile::ReadIniLines()
     const NamedMutexLock lock(m_hIniFileAccess);
     if (!lock.Owns())
         return Unreachable(kIniReadingError);
+    // Taken before the read: a change made while it reads shows as a change
+    // of identity the next time it is looked at.
+    const FileIdentity identity = IdentityOf(m_FileName);
     Result<std::string> text = ReadFileText();
     if (!text.Ok())
         return Unreachable(kIniReadingError);
 
     IniLinesRead read;
+    read.identity = identity;
     read.holdsNul = text->find('\0') != std::string::npos;
     // A file that does not parse leaves an empty model: no line is found.
     std::optional<std::string> error = read.document.Parse(text->c_str());
@@ -81,6 +100,7 @@ Result<IniLinesWritten> LoggerIniFile::WriteIniLines(const std::function<std::ve
     Result<IniLinesWritten> composed = Compose(fileText.Value(), currentLines(), newText);
     if (!composed->written.empty() && ReplaceFileDurably(m_FileName, newText).status != WriteStatus::Ok)
         return Unreachable(kIniWritingError);
+    composed->identity = IdentityOf(m_FileName);
     return composed;
 }
 
@@ -124,6 +144,7 @@ Result<IniLinesWritten> LoggerIniFile::Compose(const std::string& fileText, std:
                                    + notSwitched);
         return outcome;
     }
+    outcome.before = document.LineTexts();
     for (const tIniLine& line : lines) {
         if (line.Index < 0 || line.Index >= kMaxLines) {
             outcome.refusals.push_back("Assertion failed: line.Index in 0 to 23");

@@ -3,6 +3,7 @@
 #include "loggerconfig/IniLine.h"
 #include "loggerconfig/IniParser.h"
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/NamedMutex.h"
 
 #include <array>
@@ -22,12 +23,19 @@ struct IniLinesRead {
     // The text holds a NUL byte: the model covers only the text before it,
     // and every write is refused.
     bool holdsNul = false;
+    FileIdentity identity; // of the file as it was read
 };
 
 // What one rewrite of logger.ini stored.
 struct IniLinesWritten {
     std::vector<tIniLine> written;     // the records now in the file, in their order
     std::vector<std::string> refusals; // the messages of records left out, the file kept
+    IniLineTexts before;               // every line as the file held it just before; none when it did not parse
+    FileIdentity identity;             // of the file once written
+
+    // The refusal of line `index`'s record: every refusal names the lines it
+    // left out. Empty when the record was not refused.
+    std::string RefusalOf(int index) const;
 };
 
 // The logger's configuration file. Every access holds the mutex

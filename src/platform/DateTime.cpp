@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace korvane {
 
@@ -39,6 +40,16 @@ CivilDateTime CivilFromSerial(SerialDateTime value)
     civil.minute = static_cast<int>(milliseconds / 60000 % 60);
     civil.hour = static_cast<int>(milliseconds / 3600000);
     return civil;
+}
+
+std::string MomentText(SerialDateTime moment)
+{
+    const CivilDateTime civil = CivilFromSerial(moment);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(civil.date.year()),
+                  static_cast<unsigned>(civil.date.month()), static_cast<unsigned>(civil.date.day()), civil.hour,
+                  civil.minute, civil.second, civil.millisecond);
+    return text;
 }
 
 } // namespace korvane

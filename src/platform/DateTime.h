@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace korvane {
 
@@ -33,5 +34,9 @@ SerialDateTime SerialFromCivil(const CivilDateTime& civil);
 // millisecond first, with the carry into the next day, so that a computed
 // 08:00 lying a hair below the whole second still shows as 08:00:00.
 CivilDateTime CivilFromSerial(SerialDateTime value);
+
+// A moment as the logs, the status and the switch history write it: local
+// time, "2026-12-17T10:00:00.004". Such texts sort as their moments do.
+std::string MomentText(SerialDateTime moment);
 
 } // namespace korvane

@@ -3,7 +3,10 @@
 #include "schedule/ScheduleFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -22,6 +25,32 @@ private:
 
 } // namespace
 
+SerialDateTime DueSecond(SerialDateTime now)
+{
+    return std::floor(now * 86'400.0 + 1e-6) / 86'400.0;
+}
+
+SwitchEntry EntryOf(const LineSwitch& done, SerialDateTime ended, std::string_view by)
+{
+    SwitchEntry entry;
+    entry.time = MomentText(ended);
+    if (done.due)
+        entry.due = MomentText(*done.due);
+    entry.line = done.line.Index + 1;
+    entry.section = LineSectionName(done.line.Index);
+    const IniLineText text = TextOf(done.line);
+    entry.channel = text.channel;
+    entry.mode = text.mode;
+    entry.previous = done.previous;
+    entry.cause = done.cause;
+    if (!done.event.empty())
+        entry.event = done.event;
+    entry.by = by;
+    entry.pid = static_cast<long>(::getpid());
+    entry.result = done.failure.value_or(kWrittenResult);
+    return entry;
+}
+
 TScheduler::TScheduler(const DateTimeFormat& format, LineWriter writer)
     : m_hSchFileAccess(kSchFileMutexName), m_Rows(format), m_Writer(std::move(writer))
 {
@@ -32,6 +61,9 @@ WalkReport TScheduler::Walk(SerialDateTime now)
     const WalkScope scope(m_InTimer);
     WalkReport report;
     std::vector<std::string>& problems = report.problems;
+    const SwitchCause cause = m_Suspend ? SwitchCause::Suspend : SwitchCause::Schedule;
+    const std::optional<SerialDateTime> due =
+        m_Suspend ? std::nullopt : std::optional<SerialDateTime>(DueSecond(now));
     for (int position = 0; position < m_Rows.Count(); ++position) {
         ScheduleRow& row = m_Rows.At(position);
         try {
@@ -42,7 +74,7 @@ WalkReport TScheduler::Walk(SerialDateTime now)
                 }
             }
             if (row.event->UpdateState(m_Suspend, now))
-                QueueLineWrite(*row.event->DrivenLine(), row.caption);
+                QueueLineWrite(*row.event->DrivenLine(), row.caption, cause, due);
             m_Rows.RefreshTexts(row, now);
         } catch (const std::exception& error) {
             if (!row.defectReported) {
@@ -63,7 +95,7 @@ std::vector<LineSwitch> TScheduler::SuspendWalk(SerialDateTime now)
         const ScheduleRow& row = m_Rows.At(position);
         try {
             if (row.event->UpdateState(true, now))
-                QueueLineWrite(*row.event->DrivenLine(), row.caption);
+                QueueLineWrite(*row.event->DrivenLine(), row.caption, SwitchCause::Suspend);
         } catch (const std::exception&) {
             // a damaged record holds no line on
         }
@@ -108,9 +140,11 @@ Result<> TScheduler::SaveSchEvents(const std::string& path)
     return WriteScheduleFile(path, m_hSchFileAccess, events);
 }
 
-void TScheduler::QueueLineWrite(const tIniLine& line, std::string event)
+void TScheduler::QueueLineWrite(const tIniLine& line, std::string event, SwitchCause cause,
+                                std::optional<SerialDateTime> due)
 {
-    m_PendingLines.at(static_cast<std::size_t>(line.Index)) = LineSwitch{line, std::move(event)};
+    m_PendingLines.at(static_cast<std::size_t>(line.Index)) =
+        PendingSwitch{LineSwitch{line, std::move(event), cause, due, std::nullopt, std::nullopt}, {}};
 }
 
 std::vector<LineSwitch> TScheduler::WritePendingLines()
@@ -125,25 +159,52 @@ std::vector<LineSwitch> TScheduler::WritePendingLines()
         std::vector<tIniLine> lines;
         for (const auto& pending : m_PendingLines) {
             if (pending) {
-                taken.push_back(*pending);
-                lines.push_back(pending->line);
+                taken.push_back(pending->decided);
+                lines.push_back(pending->decided.line);
             }
         }
         return lines;
     });
-    if (result.FailedToAccess())
+    if (result.FailedToAccess()) {
+        RecordUnreached(result.Message());
         return {};
+    }
     // A record that was refused is not tried again at every tick: it was
     // reported, and its line's next decision brings it back.
+    std::vector<LineSwitch> outcomes;
     std::vector<LineSwitch> switched;
-    for (const LineSwitch& done : taken) {
-        auto& pending = m_PendingLines[static_cast<std::size_t>(done.line.Index)];
-        if (pending && pending->line == done.line)
+    for (LineSwitch& done : taken) {
+        const auto index = static_cast<std::size_t>(done.line.Index);
+        auto& pending = m_PendingLines[index];
+        if (pending && pending->decided.line == done.line)
             pending.reset();
-        if (std::ranges::find(result->written, done.line) != result->written.end())
+        if (result->before[index])
+            done.previous = result->before[index]->mode;
+        if (std::ranges::find(result->written, done.line) != result->written.end()) {
             switched.push_back(done);
+        } else {
+            done.failure = result->RefusalOf(done.line.Index);
+        }
+        outcomes.push_back(std::move(done));
     }
+    if (m_Observer && !outcomes.empty())
+        m_Observer(outcomes);
     return switched;
+}
+
+void TScheduler::RecordUnreached(const std::string& failure)
+{
+    std::vector<LineSwitch> outcomes;
+    for (auto& pending : m_PendingLines) {
+        if (!pending || pending->failureTold == failure)
+            continue;
+        pending->failureTold = failure;
+        LineSwitch unreached = pending->decided;
+        unreached.failure = failure;
+        outcomes.push_back(std::move(unreached));
+    }
+    if (m_Observer && !outcomes.empty())
+        m_Observer(outcomes);
 }
 
 void TScheduler::SwitchLineOff(TSchEvent& event, std::int32_t index)
@@ -152,7 +213,7 @@ void TScheduler::SwitchLineOff(TSchEvent& event, std::int32_t index)
     if (index < 0 || index >= std::min(event.LineCount, kMaxLines))
         return;
     event.Lines[static_cast<std::size_t>(index)].Recording = false;
-    QueueLineWrite(event.Lines[static_cast<std::size_t>(index)], GetFixedText(event.Name));
+    QueueLineWrite(event.Lines[static_cast<std::size_t>(index)], GetFixedText(event.Name), SwitchCause::Command);
     WritePendingLines();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/SwitchEntry.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "platform/Error.h"
 #include "platform/NamedMutex.h"
@@ -20,11 +21,27 @@ namespace korvane {
 // means: the window asks for another file, a service tries again later.
 using LineWriter = std::function<Result<IniLinesWritten>(const std::function<std::vector<tIniLine>()>& currentLines)>;
 
-// A line record that reached logger.ini, and the event whose decision it was.
+// A line record the scheduler wrote to logger.ini, or tried to, and why.
 struct LineSwitch {
     tIniLine line;
     std::string event; // the caption of the row that decided it
+    SwitchCause cause = SwitchCause::Schedule;
+    std::optional<SerialDateTime> due;    // the full second of the walk that decided it
+    std::optional<std::string> previous;  // the Mode the file held before the write
+    std::optional<std::string> failure;   // why it did not reach the file
 };
+
+// Told of every switch as its write ends: each record written, each one
+// refused, and once each record that could not be written because the file
+// could not be reached.
+using SwitchObserver = std::function<void(const std::vector<LineSwitch>&)>;
+
+// The full second a walk at `now` serves.
+SerialDateTime DueSecond(SerialDateTime now);
+
+// The switch history's entry of `done`, whose write ended at `ended`, made
+// by this process, the program `by`.
+SwitchEntry EntryOf(const LineSwitch& done, SerialDateTime ended, std::string_view by);
 
 // What a walk has to tell its driver.
 struct WalkReport {
@@ -39,6 +56,8 @@ struct WalkReport {
 class TScheduler {
 public:
     TScheduler(const DateTimeFormat& format, LineWriter writer);
+
+    void SetSwitchObserver(SwitchObserver observer) { m_Observer = std::move(observer); }
 
     ScheduleList& Rows() { return m_Rows; }
     const ScheduleList& Rows() const { return m_Rows; }
@@ -77,13 +96,19 @@ public:
 
     // Marks `line` to be written with its state as it then is, as the
     // decision of `event`; a later decision for the same line replaces it.
-    void QueueLineWrite(const tIniLine& line, std::string event);
+    void QueueLineWrite(const tIniLine& line, std::string event, SwitchCause cause = SwitchCause::Command,
+                        std::optional<SerialDateTime> due = std::nullopt);
     // Writes every pending line record in one rewrite of logger.ini and
     // returns the lines written. The records stay pending when the file could
     // not be reached.
     std::vector<LineSwitch> WritePendingLines();
     // Switches line `index` of `event` off and writes it at once.
     void SwitchLineOff(TSchEvent& event, std::int32_t index);
+    // Tells the observer, once per record and message, that the pending
+    // records could not be written: `failure` says why. A writer that asks
+    // its user before it gives up calls it first, as the program may end on
+    // the answer.
+    void RecordUnreached(const std::string& failure);
 
     bool m_Suspend = false; // every event is evaluated as off
     bool m_InTimer = false; // a walk is under way (it may be paused inside a write of logger.ini)
@@ -94,7 +119,14 @@ public:
 private:
     ScheduleList m_Rows;
     LineWriter m_Writer;
-    std::array<std::optional<LineSwitch>, kMaxLines> m_PendingLines{}; // decided, not yet in logger.ini
+    // A decision not yet in logger.ini, and the failure already told of it.
+    struct PendingSwitch {
+        LineSwitch decided;
+        std::string failureTold;
+    };
+
+    std::array<std::optional<PendingSwitch>, kMaxLines> m_PendingLines{};
+    SwitchObserver m_Observer;
 };
 
 } // namespace korvane

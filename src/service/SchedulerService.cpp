@@ -11,11 +11,7 @@ namespace {
 // The rows' texts, which the service shows nowhere, in korvanectl's form.
 const DateTimeFormat kListFormat{"yyyy-MM-dd", "HH:mm:ss"};
 
-// The full second a tick at `now` serves.
-SerialDateTime DueSecond(SerialDateTime now)
-{
-    return std::floor(now * 86'400.0 + 1e-6) / 86'400.0;
-}
+constexpr std::string_view kProgram = "korvaned";
 
 LineStatus LineStatusOf(const tIniLine& line, const std::string& event)
 {
@@ -26,10 +22,12 @@ LineStatus LineStatusOf(const tIniLine& line, const std::string& event)
 } // namespace
 
 SchedulerService::SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now)
-    : m_Paths(std::move(paths)), m_Log(log),
+    : m_Paths(std::move(paths)), m_Log(log), m_Journal(JournalPathFor(m_Paths.schedule)),
+      m_Watch(m_Journal.Path()),
       m_Scheduler(kListFormat, [this](const auto& currentLines) { return WriteLines(currentLines); }), m_Now(now),
       m_Since(MomentText(now))
 {
+    m_Scheduler.SetSwitchObserver([this](const std::vector<LineSwitch>& switches) { Record(switches); });
     m_Log.Write(now, "korvaned " + std::to_string(getpid()) + " runs the schedule " + m_Paths.schedule + " on "
                          + m_Paths.ini);
     ReadLineTable(now);
@@ -46,7 +44,8 @@ void SchedulerService::Tick(SerialDateTime now)
     const WalkReport report = m_Scheduler.Walk(now);
     for (const std::string& problem : report.problems)
         m_Log.Write(now, "problem: " + problem);
-    Report(report.switched, DueSecond(now));
+    LoggerIniFile ini(m_Paths.ini, [] { return false; });
+    RecordOutside(m_Watch.Look(ini));
     Publish();
 }
 
@@ -60,7 +59,7 @@ void SchedulerService::Reload(SerialDateTime now)
 void SchedulerService::Stop(SerialDateTime now)
 {
     m_Now = now;
-    Report(m_Scheduler.SuspendWalk(now), now);
+    m_Scheduler.SuspendWalk(now);
     m_Log.Write(CurrentClock().Now(), "stopped");
 }
 
@@ -76,6 +75,7 @@ Result<IniLinesWritten> SchedulerService::WriteLines(const std::function<std::ve
     m_Log.Solved(m_Now, "logger.ini");
     for (const std::string& refusal : written->refusals)
         m_Log.Write(m_Now, "problem: " + refusal);
+    RecordOutside(m_Watch.Wrote(written.Value()));
     return written;
 }
 
@@ -83,6 +83,8 @@ void SchedulerService::ReadLineTable(SerialDateTime now)
 {
     LoggerIniFile ini(m_Paths.ini, [] { return false; });
     const Result<IniLinesRead> read = m_Scheduler.ReadLineTable(ini);
+    if (read.Ok())
+        m_Watch.Rebase(read.Value());
     if (!read.Ok())
         m_Log.Problem(now, "logger.ini", read.Message() + ": " + m_Paths.ini);
     else if (read->found == 0)
@@ -116,22 +118,53 @@ void SchedulerService::LoadIfChanged(SerialDateTime now, bool force)
     if (identity.exists)
         m_Log.Solved(now, "schedule");
     m_Log.Write(now, "schedule " + m_Paths.schedule + ": " + std::to_string(m_Scheduler.Rows().Count()) + " events");
-    Report(loaded.Value(), now);
 }
 
-void SchedulerService::Report(const std::vector<LineSwitch>& switched, SerialDateTime due)
+void SchedulerService::Record(const std::vector<LineSwitch>& switches)
 {
-    for (const LineSwitch& done : switched) {
-        const SerialDateTime held = CurrentClock().Now();
+    const SerialDateTime ended = CurrentClock().Now();
+    std::vector<SwitchEntry> entries;
+    for (const LineSwitch& done : switches) {
         const LineStatus line = LineStatusOf(done.line, done.event);
-        const double latency = std::max(0.0, (held - due) * kMillisecondsPerDay);
-        char after[32];
-        std::snprintf(after, sizeof after, "%.1f ms", latency);
-        m_Log.Write(held, "line " + std::to_string(line.line) + " (" + line.section + ") \"" + line.channel
-                              + "\" -> " + line.mode + ", event \"" + done.event + "\", in the file " + after
-                              + " after due");
-        m_LastSwitch = SwitchStatus{line, MomentText(held), std::round(latency * 10) / 10};
+        // A switch the schedule did not time counts from the tick that made it.
+        const double latency = std::max(0.0, (ended - done.due.value_or(m_Now)) * kMillisecondsPerDay);
+        const std::string what = "line " + std::to_string(line.line) + " (" + line.section + ") \"" + line.channel
+            + "\" -> " + line.mode + ", event \"" + done.event + "\"";
+        if (done.failure) {
+            m_Log.Write(ended, what + " not switched: " + *done.failure);
+        } else {
+            char after[32];
+            std::snprintf(after, sizeof after, "%.1f ms", latency);
+            m_Log.Write(ended, what + ", in the file " + after + " after due");
+            m_LastSwitch = SwitchStatus{line, MomentText(ended), std::round(latency * 10) / 10};
+        }
+        entries.push_back(EntryOf(done, ended, kProgram));
     }
+    AppendToHistory(entries);
+}
+
+void SchedulerService::RecordOutside(const std::vector<OutsideChange>& changes)
+{
+    const SerialDateTime found = CurrentClock().Now();
+    std::vector<SwitchEntry> entries;
+    for (const OutsideChange& change : changes) {
+        const SwitchEntry entry = EntryOf(change, found, kProgram);
+        m_Log.Write(found, "line " + std::to_string(entry.line) + " (" + entry.section + ") changed outside Korvane: \""
+                               + entry.channel + "\" " + entry.previous.value_or("") + " -> " + entry.mode);
+        entries.push_back(entry);
+    }
+    AppendToHistory(entries);
+}
+
+void SchedulerService::AppendToHistory(const std::vector<SwitchEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    // The switch is made whatever becomes of its entry.
+    if (const Result<> appended = m_Journal.Append(entries); appended.Ok())
+        m_Log.Solved(m_Now, "history");
+    else
+        m_Log.Problem(m_Now, "history", appended.Message());
 }
 
 ServiceStatus SchedulerService::Status() const
@@ -148,6 +181,11 @@ ServiceStatus SchedulerService::Status() const
             status.lines.push_back(LineStatusOf(*line, row.caption));
     }
     status.lastSwitch = m_LastSwitch;
+    for (const OutsideChange& change : m_Watch.ChangedOutside()) {
+        const SwitchEntry entry = EntryOf(change, m_Now, kProgram);
+        status.changedOutside.push_back(
+            {entry.line, entry.section, entry.channel, entry.mode, entry.previous.value_or("")});
+    }
     if (const std::string problem = m_Log.CurrentProblem(); !problem.empty())
         status.error = problem;
     return status;

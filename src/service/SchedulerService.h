@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/OutsideChangeWatch.h"
+#include "history/SwitchJournal.h"
 #include "platform/File.h"
 #include "scheduler/Scheduler.h"
 #include "service/ServiceLog.h"
@@ -19,7 +21,9 @@ struct ServicePaths {
 // of a file: a logger.ini that cannot be read or written is logged and tried
 // again at the next tick, with the lines it owes written once it can be; a
 // schedule file that changes on disk is taken again at the next tick, and a
-// damaged or missing one leaves the running schedule as it is.
+// damaged or missing one leaves the running schedule as it is. Every switch,
+// and every change of logger.ini made outside Korvane, goes to the switch
+// history beside the schedule file.
 class SchedulerService {
 public:
     SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now);
@@ -40,13 +44,18 @@ private:
     Result<IniLinesWritten> WriteLines(const std::function<std::vector<tIniLine>()>& currentLines);
     void ReadLineTable(SerialDateTime now);
     void LoadIfChanged(SerialDateTime now, bool force);
-    // Logs each switch and remembers the last; `due` is the full second it was due at.
-    void Report(const std::vector<LineSwitch>& switched, SerialDateTime due);
+    // Logs each switch, remembers the last written and appends them all to
+    // the switch history.
+    void Record(const std::vector<LineSwitch>& switches);
+    void RecordOutside(const std::vector<OutsideChange>& changes);
+    void AppendToHistory(const std::vector<SwitchEntry>& entries);
     // Replaces the status file when the status changed.
     void Publish();
 
     ServicePaths m_Paths;
     ServiceLog& m_Log;
+    SwitchJournal m_Journal;
+    OutsideChangeWatch m_Watch;
     TScheduler m_Scheduler;
     SerialDateTime m_Now;
     std::string m_Since;

@@ -2,16 +2,6 @@
 
 namespace korvane {
 
-std::string MomentText(SerialDateTime moment)
-{
-    const CivilDateTime civil = CivilFromSerial(moment);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(civil.date.year()),
-                  static_cast<unsigned>(civil.date.month()), static_cast<unsigned>(civil.date.day()), civil.hour,
-                  civil.minute, civil.second, civil.millisecond);
-    return text;
-}
-
 void ServiceLog::Write(SerialDateTime moment, const std::string& text)
 {
     std::fprintf(m_Out, "%s %s\n", MomentText(moment).c_str(), text.c_str());

@@ -8,9 +8,6 @@
 
 namespace korvane {
 
-// A moment as the service writes it: local time, "2026-12-17T10:00:00.004".
-std::string MomentText(SerialDateTime moment);
-
 // The service's log: one line per event on a stream (stderr, which the
 // journal keeps), each led by the moment. A problem is written once, and
 // again only when its text changes or after it went away.

@@ -27,6 +27,22 @@ LineStatus LineFrom(const json& value)
             value.at("event").get<std::string>()};
 }
 
+json OutsideJson(const OutsideStatus& line)
+{
+    return {{"line", line.line},
+            {"section", line.section},
+            {"channel", line.channel},
+            {"mode", line.mode},
+            {"previous", line.previous}};
+}
+
+OutsideStatus OutsideFrom(const json& value)
+{
+    return {value.at("line").get<int>(), value.at("section").get<std::string>(),
+            value.at("channel").get<std::string>(), value.at("mode").get<std::string>(),
+            value.at("previous").get<std::string>()};
+}
+
 } // namespace
 
 std::string StatusJson(const ServiceStatus& status)
@@ -40,6 +56,9 @@ std::string StatusJson(const ServiceStatus& status)
         lastSwitch["moment"] = status.lastSwitch->moment;
         lastSwitch["latency_ms"] = status.lastSwitch->latencyMs;
     }
+    json changedOutside = json::array();
+    for (const OutsideStatus& line : status.changedOutside)
+        changedOutside.push_back(OutsideJson(line));
     const json document = {
         {"pid", status.pid},
         {"since", status.since},
@@ -47,6 +66,7 @@ std::string StatusJson(const ServiceStatus& status)
         {"schedule", status.schedule},
         {"lines", lines},
         {"last_switch", lastSwitch},
+        {"changed_outside", changedOutside},
         {"error", status.error ? json(*status.error) : json(nullptr)},
     };
     // Paths and names are bytes: what is not UTF-8 is replaced, not refused.
@@ -70,6 +90,9 @@ Result<ServiceStatus> ReadStatusFile(const std::string& path)
         if (const json& last = document.at("last_switch"); !last.is_null())
             status.lastSwitch = SwitchStatus{LineFrom(last), last.at("moment").get<std::string>(),
                                              last.at("latency_ms").get<double>()};
+        // A korvaned from before the switch history publishes no such list.
+        for (const json& line : document.value("changed_outside", json::array()))
+            status.changedOutside.push_back(OutsideFrom(line));
         if (const json& error = document.at("error"); !error.is_null())
             status.error = error.get<std::string>();
         return status;

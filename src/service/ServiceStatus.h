@@ -27,6 +27,17 @@ struct SwitchStatus {
     bool operator==(const SwitchStatus&) const = default;
 };
 
+// A line that something other than Korvane changed, as logger.ini now holds
+// it; the mode is "" when its section is gone.
+struct OutsideStatus {
+    int line = 0; // counted from 1
+    std::string section;
+    std::string channel;
+    std::string mode;
+    std::string previous; // as Korvane last wrote or read it
+    bool operator==(const OutsideStatus&) const = default;
+};
+
 // What korvaned publishes in its status file, whenever it changes.
 struct ServiceStatus {
     long pid = 0;
@@ -35,13 +46,15 @@ struct ServiceStatus {
     std::string schedule;
     std::vector<LineStatus> lines; // the lines it holds on
     std::optional<SwitchStatus> lastSwitch;
-    std::optional<std::string> error; // the current problem
+    std::vector<OutsideStatus> changedOutside; // until Korvane writes the line again
+    std::optional<std::string> error;          // the current problem
     bool operator==(const ServiceStatus&) const = default;
 };
 
 // The status as a JSON object: pid, since, ini, schedule, lines (each
 // {line, section, channel, mode, event}), last_switch (the same with moment
-// and latency_ms, or null) and error (text or null).
+// and latency_ms, or null), changed_outside (each {line, section, channel,
+// mode, previous}) and error (text or null).
 std::string StatusJson(const ServiceStatus& status);
 
 // The status file at `path`; a failure when it is missing or not a status.

@@ -42,8 +42,11 @@ Result<IniLinesWritten> TMainForm::WriteIniLines(const std::function<std::vector
 {
     // Beside korvaned the lines are the service's to write: the window's
     // decisions only show in its list.
-    if (m_BesideService)
-        return IniLinesWritten{currentLines(), {}};
+    if (m_BesideService) {
+        IniLinesWritten shown;
+        shown.written = currentLines();
+        return shown;
+    }
     const IniAccessScope access(m_InIniAccess);
     Result<IniLinesWritten> written = AccessIniFileAsking<IniLinesWritten>([&](LoggerIniFile& ini) {
         Result<IniLinesWritten> attempt = ini.WriteIniLines(currentLines);

@@ -1,0 +1,125 @@
+#include "history/SwitchJournal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+// How long an append waits for another process's append or a reader that
+// holds the lock: far longer than either takes, far shorter than a tick.
+constexpr auto kLockWait = std::chrono::milliseconds(200);
+
+// A journal file open for appending, closed (and its lock released) however
+// the append ends.
+class OpenJournal {
+public:
+    explicit OpenJournal(const std::string& path)
+        : m_Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
+    {
+    }
+    ~OpenJournal()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    OpenJournal(const OpenJournal&) = delete;
+    OpenJournal& operator=(const OpenJournal&) = delete;
+
+    int Fd() const { return m_Fd; }
+
+    bool Lock() const
+    {
+        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(m_Fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+private:
+    int m_Fd;
+};
+
+Failure JournalFailure(const std::string& path, int error)
+{
+    return {FailureKind::Access, "The switch history cannot be written to " + path + ": " + std::strerror(error)};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+std::string JournalPathFor(const std::string& scheduleFile)
+{
+    return (std::filesystem::path(scheduleFile).parent_path() / "history.jsonl").string();
+}
+
+std::string RotatedJournalPath(const std::string& journalPath)
+{
+    return journalPath + ".1";
+}
+
+SwitchJournal::SwitchJournal(std::string path, std::uint64_t rotateBytes)
+    : m_Path(std::move(path)), m_RotateBytes(rotateBytes)
+{
+}
+
+Result<> SwitchJournal::Append(std::span<const SwitchEntry> entries)
+{
+    if (entries.empty())
+        return {};
+    std::string text;
+    for (const SwitchEntry& entry : entries)
+        text += EntryJson(entry) + '\n';
+
+    // Another process may rotate the file between our open and our lock, and
+    // this one may rotate it itself: each turn opens what the path names now.
+    for (int turn = 0; turn < 3; ++turn) {
+        const OpenJournal journal(m_Path);
+        if (journal.Fd() < 0)
+            return JournalFailure(m_Path, errno);
+        if (!journal.Lock())
+            return JournalFailure(m_Path, errno == 0 || errno == EWOULDBLOCK ? EBUSY : errno);
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(journal.Fd(), &opened) != 0)
+            return JournalFailure(m_Path, errno);
+        if (::stat(m_Path.c_str(), &named) != 0 || !SameFile(opened, named))
+            continue;
+        if (static_cast<std::uint64_t>(opened.st_size) >= m_RotateBytes && opened.st_size > 0) {
+            if (::rename(m_Path.c_str(), RotatedJournalPath(m_Path).c_str()) != 0)
+                return JournalFailure(m_Path, errno);
+            continue;
+        }
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = ::write(journal.Fd(), text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return JournalFailure(m_Path, wrote < 0 ? errno : ENOSPC);
+            done += static_cast<std::size_t>(wrote);
+        }
+        return {};
+    }
+    return JournalFailure(m_Path, EAGAIN);
+}
+
+} // namespace korvane
