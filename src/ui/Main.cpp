@@ -1,10 +1,12 @@
 #include "ui/Main.h"
 
+#include "history/SwitchJournal.h"
 #include "options/Options.h"
 #include "platform/Error.h"
 #include "prompter/Prompter.h"
 #include "platform/Clock.h"
 #include "ui/Application.h"
+#include "ui/HistoryWindow.h"
 #include "ui/Pictures.h"
 #include "ui_Main.h"
 
@@ -115,6 +117,7 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     ConnectHandler(ui->aFileExit, &QAction::triggered, this, &TMainForm::aFileExitExecute);
     ConnectHandler(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
     ConnectHandler(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
+    ConnectHandler(ui->aViewHistory, &QAction::triggered, this, &TMainForm::aViewHistoryExecute);
     ConnectHandler(ui->aSettingsOptions, &QAction::triggered, this, &TMainForm::aSettingsOptionsExecute);
     ConnectHandler(ui->aTaskNew, &QAction::triggered, this, &TMainForm::aTaskNewExecute);
     ConnectHandler(ui->aTaskDelete, &QAction::triggered, this, &TMainForm::aTaskDeleteExecute);
@@ -329,6 +332,24 @@ void TMainForm::tbViewStyleClick()
 void TMainForm::aViewStatusBarExecute()
 {
     ui->StatusBar->setVisible(ui->aViewStatusBar->isChecked());
+}
+
+void TMainForm::aViewHistoryExecute()
+{
+    if (!m_History) {
+        const auto selectedLine = [this]() -> std::optional<int> {
+            const QModelIndexList selected = ui->ListView->selectionModel()->selectedRows();
+            if (selected.isEmpty())
+                return std::nullopt;
+            return Events().At(selected.constFirst().row()).event->LineIndex + 1;
+        };
+        m_History = new HistoryWindow([this] { return JournalPathFor(SchFile()); }, selectedLine, this);
+        connect(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, m_History,
+                &HistoryWindow::FollowSelection);
+    }
+    m_History->show();
+    m_History->raise();
+    m_History->activateWindow();
 }
 
 void TMainForm::ListViewSelectItem()

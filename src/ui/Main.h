@@ -5,6 +5,7 @@
 #include "ui/EventListModel.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,7 @@ class TMainForm;
 
 namespace korvane {
 
+class HistoryWindow;
 struct WindowPlacement;
 
 // The main window: the view of the scheduler's list, the tick that drives
@@ -63,6 +65,8 @@ public:
     void aViewExecute(QAction* action);
     void aFileExitExecute();
     void aViewStatusBarExecute();
+    // Opens the switch history, or raises it when it is open.
+    void aViewHistoryExecute();
     void aTaskNewExecute();
     void aTaskDeleteExecute();
     void aTaskOptionsExecute();
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<EventListModel> m_List; // dies before the scheduler whose list it shows
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
+    QPointer<HistoryWindow> m_History;             // while the switch history is open
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
     int m_Running = 0;                             // handlers under way, nested ones included
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
