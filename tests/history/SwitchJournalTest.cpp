@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,24 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeWrittenSaysWhere)
     ASSERT_FALSE(appended.Ok());
     EXPECT_NE(appended.Message().find("The switch history cannot be written to " + journal.Path()), std::string::npos)
         << appended.Message();
+}
+
+// A journal that root makes belongs to its folder's owner: korvanectl under
+// sudo, rotating, must not leave korvaned a file it cannot append to.
+TEST_F(SwitchJournalTest, AJournalRootMakesBelongsToTheFoldersOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    const std::filesystem::path folder = dir / "service";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), 4321, 4322), 0);
+    SwitchJournal journal((folder / "history.jsonl").string(), 1);
+    Append(journal, Entry(1, "a"));
+    Append(journal, Entry(1, "b")); // rotates, and makes the file anew
+    struct stat made {};
+    ASSERT_EQ(stat(journal.Path().c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, 4321u);
+    EXPECT_EQ(made.st_gid, 4322u);
 }
 
 // Two processes append at once, through a rotation: every line is whole and
