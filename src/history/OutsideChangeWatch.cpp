@@ -36,12 +36,25 @@ void OutsideChangeWatch::Rebase(const IniLinesRead& read)
     m_Based = true;
 }
 
+void OutsideChangeWatch::FollowJournalAt(const std::string& journalPath)
+{
+    m_Journal = JournalFollower(journalPath);
+    m_Journal.SkipToEnd();
+}
+
 std::vector<OutsideChange> OutsideChangeWatch::Wrote(const IniLinesWritten& written)
 {
-    if (written.written.empty() || !m_Based)
+    if (written.written.empty())
         return {};
-    FollowJournal();
-    std::vector<OutsideChange> changes = Compare(written.before);
+    std::vector<OutsideChange> changes;
+    if (m_Based) {
+        FollowJournal();
+        changes = Compare(written.before);
+    } else {
+        m_Journal.SkipToEnd();
+        m_Known = written.before;
+        m_Based = true;
+    }
     for (const tIniLine& line : written.written) {
         const auto index = static_cast<std::size_t>(line.Index);
         m_Known[index] = TextOf(line);
@@ -53,7 +66,7 @@ std::vector<OutsideChange> OutsideChangeWatch::Wrote(const IniLinesWritten& writ
 
 std::vector<OutsideChange> OutsideChangeWatch::Look(LoggerIniFile& ini)
 {
-    if (!m_Based || IdentityOf(ini.FileName()) == m_Identity)
+    if (IdentityOf(ini.FileName()) == m_Identity)
         return {};
     // Another access (a write of korvanectl, say) ends within milliseconds;
     // the tick does not wait for it.
@@ -68,6 +81,11 @@ std::vector<OutsideChange> OutsideChangeWatch::Look(LoggerIniFile& ini)
     m_Identity = read->identity;
     if (!read.Ok())
         return {};
+    // Lines never read before are taken as they are.
+    if (!m_Based) {
+        Rebase(read.Value());
+        return {};
+    }
     FollowJournal();
     return Compare(read->document.LineTexts());
 }

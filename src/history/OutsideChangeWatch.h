@@ -35,13 +35,17 @@ public:
 
     // Takes the lines of `read` as Korvane's own: the start, or another file.
     void Rebase(const IniLinesRead& read);
+    // Follows the switch history at `journalPath` from its end on: the
+    // schedule file moved.
+    void FollowJournalAt(const std::string& journalPath);
     // Takes the lines this process wrote. A line that the file held otherwise
     // just before the write was changed outside since the last look: those
     // changes are returned.
     std::vector<OutsideChange> Wrote(const IniLinesWritten& written);
     // Reads `ini` when it changed since the last read or write, and returns
     // the lines changed outside. A file that another access holds, or that
-    // cannot be read, is looked at again next time.
+    // cannot be read, is looked at again next time; until one read succeeds
+    // (by Rebase or here), the first lines read are taken as Korvane's.
     std::vector<OutsideChange> Look(LoggerIniFile& ini);
 
     // The lines changed outside and not written by Korvane since, as the

@@ -19,14 +19,36 @@ namespace {
 // holds the lock: far longer than either takes, far shorter than a tick.
 constexpr auto kLockWait = std::chrono::milliseconds(200);
 
+// Opens the journal for appending, making it when it is missing. One that
+// root makes (korvanectl under sudo, a rotation by it) is given to the owner
+// of the folder, so that a service running as that owner goes on appending.
+int OpenForAppending(const std::string& path)
+{
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    for (;;) {
+        const int fd = ::open(path.c_str(), kFlags);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        if (made < 0 && errno == EEXIST)
+            continue; // made by another process meanwhile
+        if (made >= 0 && ::geteuid() == 0) {
+            const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+            struct stat owner {};
+            if (::stat(folder.empty() ? "." : folder.c_str(), &owner) == 0
+                && ::fchown(made, owner.st_uid, owner.st_gid) != 0) {
+                // Left to root: the service then tells that it cannot append.
+            }
+        }
+        return made;
+    }
+}
+
 // A journal file open for appending, closed (and its lock released) however
 // the append ends.
 class OpenJournal {
 public:
-    explicit OpenJournal(const std::string& path)
-        : m_Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
-    {
-    }
+    explicit OpenJournal(const std::string& path) : m_Fd(OpenForAppending(path)) {}
     ~OpenJournal()
     {
         if (m_Fd >= 0)

@@ -83,11 +83,12 @@ void SchedulerService::ReadLineTable(SerialDateTime now)
 {
     LoggerIniFile ini(m_Paths.ini, [] { return false; });
     const Result<IniLinesRead> read = m_Scheduler.ReadLineTable(ini);
-    if (read.Ok())
-        m_Watch.Rebase(read.Value());
-    if (!read.Ok())
+    if (!read.Ok()) {
         m_Log.Problem(now, "logger.ini", read.Message() + ": " + m_Paths.ini);
-    else if (read->found == 0)
+        return;
+    }
+    m_Watch.Rebase(read.Value());
+    if (read->found == 0)
         m_Log.Problem(now, "logger.ini", m_Paths.ini + " has no line section; no line is switched");
     else
         m_Log.Solved(now, "logger.ini");

@@ -65,6 +65,7 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    m_Scheduler->SetSwitchObserver([this](const std::vector<LineSwitch>& switches) { RecordSwitches(switches); });
 
     ui->aFileExit->setIcon(ActionPicture(0));
     ui->aTaskDelete->setIcon(ActionPicture(4));

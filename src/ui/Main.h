@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/OutsideChangeWatch.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "scheduler/Scheduler.h"
 #include "ui/EventListModel.h"
@@ -119,6 +120,17 @@ private:
     // another file as long as it cannot be reached. Refusals are shown; a
     // write given up because the program ends is told on stderr.
     Result<IniLinesWritten> WriteIniLines(const std::function<std::vector<tIniLine>()>& currentLines);
+    // The switch history: the scheduler's switches, the changes of
+    // logger.ini made outside Korvane, and the lines so changed in the
+    // status bar. A history that cannot be written is told once.
+    void RecordSwitches(const std::vector<LineSwitch>& switches);
+    void RecordOutside(const std::vector<OutsideChange>& changes);
+    void AppendToHistory(const std::vector<SwitchEntry>& entries);
+    // Watches logger.ini anew, from the lines of `read` on when it succeeded.
+    void StartOutsideWatch(const Result<IniLinesRead>& read);
+    // At each tick: whether logger.ini was changed outside.
+    void LookForOutsideChanges();
+    void ShowChangedOutside();
     // Saves what is unsaved and switches off every line an event holds on,
     // touching no widget: the close of a program whose display has gone.
     void LastChanceClose();
@@ -150,6 +162,9 @@ private:
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran
     std::string m_ServiceSchFile;                  // the schedule file of the korvaned beside the window
     QLabel* m_ServiceLabel = nullptr;              // the service's state in the status bar
+    std::unique_ptr<OutsideChangeWatch> m_Watch;   // from the first read of logger.ini on
+    QLabel* m_OutsideLabel = nullptr;              // the lines changed outside Korvane
+    bool m_HistoryFailing = false;                 // the last append to the switch history failed
     bool m_CloseWithoutQuestion = false;
     bool m_Closed = false;                         // the closing steps are done
 };

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "history/SwitchJournal.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "ui/OptionsDialog.h"
@@ -103,8 +104,11 @@ void TMainForm::ApplyNewPaths(const std::string& iniFile, const std::string& sch
     g_Options.m_SchFile = schFile;
     if (iniChanged)
         ReadLineTable();
-    if (schChanged)
+    if (schChanged) {
         LoadSchEvents();
+        if (m_Watch)
+            m_Watch->FollowJournalAt(JournalPathFor(SchFile()));
+    }
 }
 
 } // namespace korvane

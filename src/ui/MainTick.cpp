@@ -32,6 +32,7 @@ void TMainForm::TimerTimer()
     const HandlerScope handler(*this);
     WatchService();
     const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
+    LookForOutsideChanges();
     Events().Sort(m_SortColumn);
     PhaseTimer();
     for (const std::string& problem : problems)
@@ -50,10 +51,15 @@ Result<IniLinesWritten> TMainForm::WriteIniLines(const std::function<std::vector
     const IniAccessScope access(m_InIniAccess);
     Result<IniLinesWritten> written = AccessIniFileAsking<IniLinesWritten>([&](LoggerIniFile& ini) {
         Result<IniLinesWritten> attempt = ini.WriteIniLines(currentLines);
+        // Recorded before the question, whose No ends the program.
+        if (attempt.FailedToAccess())
+            m_Scheduler->RecordUnreached(attempt.Message());
         for (const std::string& refusal : attempt->refusals)
             ShowErrorBox(refusal);
         return attempt;
     });
+    if (!written.FailedToAccess() && m_Watch)
+        RecordOutside(m_Watch->Wrote(written.Value()));
     if (written.FailedToAccess()) {
         std::string lines;
         for (const tIniLine& line : currentLines())
@@ -71,6 +77,7 @@ void TMainForm::ReadLineTable()
         const IniAccessScope access(m_InIniAccess);
         const Result<IniLinesRead> read = AccessIniFileAsking<IniLinesRead>(
             [this](LoggerIniFile& ini) { return m_Scheduler->ReadLineTable(ini); });
+        StartOutsideWatch(read);
         if (!read.Ok() && !read.FailedToAccess())
             ShowErrorBox(read.Message());
     }

@@ -152,6 +152,64 @@ TEST_F(SchedulerTest, LinesThatCouldNotBeWrittenAreWrittenByALaterWalk)
     EXPECT_EQ(writes, 2) << "a written line is not written again";
 }
 
+// The switch history hears of every write: what reached the file, with its
+// cause, due second and previous mode; a file out of reach once per record,
+// however many walks fail; a refused record with its refusal.
+TEST_F(SchedulerTest, EverySwitchIsToldWithItsCauseAndOutcome)
+{
+    std::vector<SwitchEntry> told;
+    scheduler.SetSwitchObserver([&](const std::vector<LineSwitch>& switches) {
+        for (const LineSwitch& done : switches)
+            told.push_back(EntryOf(done, At("2024-03-11 08:00:00.004"), "korvaned"));
+    });
+    ScheduleRow& morning = Add({.name = "Morning",
+                                .start = "2024-03-10 08:00",
+                                .stop = StopCondition::Duration,
+                                .duration = 4,
+                                .durationType = TimeUnit::Hours},
+                               0);
+
+    scheduler.Walk(At("2024-03-11 08:00:00.003"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].due, "2024-03-11T08:00:00.000");
+    EXPECT_EQ(told[0].time, "2024-03-11T08:00:00.004");
+    EXPECT_EQ(told[0].cause, SwitchCause::Schedule);
+    EXPECT_EQ(told[0].event, "Morning");
+    EXPECT_EQ(told[0].line, 1);
+    EXPECT_EQ(told[0].section, "line01");
+    EXPECT_EQ(told[0].channel, "Channel 1");
+    EXPECT_EQ(told[0].mode, "vox");
+    EXPECT_EQ(told[0].previous, "disable");
+    EXPECT_EQ(told[0].result, kWrittenResult);
+
+    unreachable = true;
+    scheduler.Walk(At("2024-03-11 12:00:00.010"));
+    scheduler.Walk(At("2024-03-11 12:00:01.010"));
+    ASSERT_EQ(told.size(), 2u) << "one failure told for two failed walks";
+    EXPECT_EQ(told[1].result, kIniWritingError);
+    EXPECT_EQ(told[1].mode, "disable");
+    unreachable = false;
+    scheduler.Walk(At("2024-03-11 12:00:02.010"));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[2].Written());
+    EXPECT_EQ(told[2].due, "2024-03-11T12:00:00.000") << "due when it was decided";
+    EXPECT_EQ(told[2].previous, "vox");
+
+    // A channel name that logger.ini cannot spell is refused, and said so.
+    SetFixedText(morning.event->Lines[0].ChannelName, "=odd");
+    scheduler.SwitchLineOff(*morning.event, 0);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[3].cause, SwitchCause::Command);
+    EXPECT_FALSE(told[3].due);
+    EXPECT_NE(told[3].result.find("cannot be stored"), std::string::npos) << told[3].result;
+
+    scheduler.Walk(At("2024-03-12 08:00:00.010"));
+    scheduler.SuspendWalk(At("2024-03-12 08:00:01"));
+    ASSERT_EQ(told.size(), 6u);
+    EXPECT_EQ(told[5].cause, SwitchCause::Suspend);
+    EXPECT_FALSE(told[5].due);
+}
+
 TEST_F(SchedulerTest, TheSuspendWalkSwitchesOffEveryLineItHolds)
 {
     Add({.name = "A", .start = "2024-03-10 08:00"}, 0);

@@ -3,6 +3,7 @@
 #include "Lines.h"
 #include "MutexChild.h"
 #include "TempDir.h"
+#include "history/JournalFollower.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "platform/Clock.h"
 #include "platform/NamedMutex.h"
@@ -290,6 +291,55 @@ TEST_F(ServiceTest, StatusAgreesAndSigtermSwitchesEveryHeldLineOff)
     const test::ChildResult after = test::RunProgram({KORVANECTL, "status", "--json", "--status", status.string()});
     EXPECT_EQ(after.status, 4);
     EXPECT_NE(after.out.find("\"running\": false"), std::string::npos) << after.out;
+}
+
+// Every switch of the service goes to the history beside the schedule file;
+// a Mode changed by hand is recorded once, shown in the status, and not
+// written back.
+TEST_F(ServiceTest, TheHistoryHoldsEverySwitchAndAnEditByHandOnce)
+{
+    SchEvents events;
+    events.push_back(Always("Steady", 1));
+    WriteSchedule(events);
+    test::Child service = Start();
+    ASSERT_TRUE(ModeWithin(3s, "line02", "vox")) << service.Wait(0ms).err;
+
+    const long pid = service.Pid();
+    // line02 as the service wrote it, line03 switched by hand.
+    test::WriteFileBytes(dir / "edit.tmp", "[line01]\r\nChannelName=One\r\nMode=disable\r\n"
+                                           "[line02]\r\nChannelName=2\r\nMode=vox\r\n"
+                                           "[line03]\r\nChannelName=Three\r\nMode=continuous\r\n");
+    std::filesystem::rename(dir / "edit.tmp", ini);
+    ASSERT_TRUE(Within(3s, [&] {
+        const Result<ServiceStatus> published = ReadStatusFile(status.string());
+        return published.Ok() && published->changedOutside.size() == 1;
+    }));
+    const ServiceStatus shown = ReadStatusFile(status.string()).Value();
+    EXPECT_EQ(shown.changedOutside[0], (OutsideStatus{3, "line03", "Three", "continuous", "disable"}));
+    std::this_thread::sleep_for(1500ms); // a few ticks more
+    EXPECT_EQ(Modes()["line03"], "continuous") << "not written back";
+
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    const std::vector<SwitchEntry> history = ReadJournal((dir / "history.jsonl").string());
+    ASSERT_EQ(history.size(), 3u) << test::ReadFileBytes(dir / "history.jsonl");
+    const auto expect = [&](const SwitchEntry& entry, int line, const char* mode, const char* previous,
+                            SwitchCause cause) {
+        EXPECT_EQ(entry.line, line);
+        EXPECT_EQ(entry.mode, mode);
+        EXPECT_EQ(entry.previous, previous);
+        EXPECT_EQ(entry.cause, cause);
+        EXPECT_EQ(entry.by, "korvaned");
+        EXPECT_EQ(entry.pid, pid);
+        EXPECT_TRUE(entry.Written()) << entry.result;
+    };
+    expect(history[0], 2, "vox", "disable", SwitchCause::Schedule);
+    EXPECT_EQ(history[0].event, "Steady");
+    EXPECT_TRUE(history[0].due);
+    expect(history[1], 3, "continuous", "disable", SwitchCause::Outside);
+    EXPECT_FALSE(history[1].event);
+    expect(history[2], 2, "disable", "vox", SwitchCause::Suspend);
 }
 
 } // namespace

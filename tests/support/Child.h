@@ -66,6 +66,8 @@ public:
     bool Kill();
     // Sends `signal` unless it has ended.
     void Signal(int signal);
+    // Its process id; -1 once it has been reaped.
+    pid_t Pid() const { return m_Pid; }
 
     // What it has written to stdout so far.
     std::string Output() const;

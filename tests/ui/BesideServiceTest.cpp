@@ -71,6 +71,7 @@ private slots:
         QVERIFY(world.prompter.shown.empty());
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         QVERIFY(ReadFileBytes(world.Sch()) != schBefore);
+        QVERIFY2(!std::filesystem::exists(world.dir / "history.jsonl"), "the service records its own switches");
     }
 
     void withoutTheServiceTheWindowSchedulesItself()

@@ -5,6 +5,7 @@
 #include "ShownOptions.h"
 #include "WindowWorld.h"
 #include "TempDir.h"
+#include "history/JournalFollower.h"
 #include "loggerconfig/IniParser.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QStackedWidget>
@@ -130,6 +132,55 @@ private slots:
         QCOMPARE(IniValue(world.Ini(), "line02"), std::string("disable"));
         QCOMPARE(Status(*form, "Morning"), std::string("Idle"));
         QCOMPARE(RowNamed(*form, "Morning").texts[2], std::string("10.03.2024 08:00:00"));
+        delete form;
+    }
+
+    // The window's switches go to the history beside data.sch; a Mode
+    // changed by another program is recorded once and named in the status
+    // bar until the line is written again; a history that cannot be written
+    // is told once and stops no switch.
+    void switchesAndChangesMadeOutsideGoToTheHistory()
+    {
+        WindowFiles world(IniText(3), {Daily("Morning", 1)});
+        QPointer<TMainForm> form = world.NewWindow();
+        const std::string journal = (world.dir / "history.jsonl").string();
+        world.clock.Set(At(8, 0, 0, 10));
+        form->TimerTimer();
+        std::vector<SwitchEntry> history = ReadJournal(journal);
+        QCOMPARE(history.size(), std::size_t{1});
+        QCOMPARE(history[0].by, std::string("korvane"));
+        QCOMPARE(history[0].event, std::optional<std::string>("Morning"));
+        QCOMPARE(history[0].due, std::optional<std::string>("2024-03-10T08:00:00.000"));
+        QCOMPARE(history[0].mode, std::string("vox"));
+
+        std::string edited = test::ReadFileBytes(world.Ini());
+        edited.replace(edited.rfind("Mode=disable"), 12, "Mode=continuous");
+        test::WriteFileBytes(world.dir / "edit.tmp", edited);
+        std::filesystem::rename(world.dir / "edit.tmp", world.Ini());
+        world.clock.Set(At(8, 0, 1, 10));
+        form->TimerTimer();
+        form->TimerTimer();
+        history = ReadJournal(journal);
+        QCOMPARE(history.size(), std::size_t{2});
+        QCOMPARE(history[1].cause, SwitchCause::Outside);
+        QCOMPARE(history[1].section, std::string("line03"));
+        QCOMPARE(history[1].mode, std::string("continuous"));
+        const auto* outside = form->findChild<QLabel*>("OutsideLabel");
+        QVERIFY(outside && !outside->isHidden());
+        QCOMPARE(outside->text(), QString("Changed outside Korvane: line03 continuous (was disable)"));
+        QCOMPARE(IniValue(world.Ini(), "line03"), std::string("continuous"));
+
+        std::filesystem::rename(journal, journal + ".kept");
+        std::filesystem::create_directory(journal);
+        world.clock.Set(At(10, 0, 0, 10));
+        form->TimerTimer();
+        QCOMPARE(IniValue(world.Ini(), "line02"), std::string("disable"));
+        world.clock.Set(At(8, 0, 0, 10, 1));
+        form->TimerTimer();
+        QCOMPARE(IniValue(world.Ini(), "line02"), std::string("vox"));
+        QTest::qWait(20);
+        QCOMPARE(world.prompter.Errors().size(), std::size_t{1});
+        QVERIFY(world.prompter.Errors()[0].starts_with("The switch history cannot be written to " + journal));
         delete form;
     }
 
