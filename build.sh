@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick xclip
   clang libclang-rt-14-dev
   libinih-dev inotify-tools
   nlohmann-json3-dev # korvaned's status file

@@ -65,8 +65,7 @@ void HistoryModel::Add(std::vector<SwitchEntry> entries)
     if (entries.empty())
         return;
     beginInsertRows({}, 0, static_cast<int>(entries.size()) - 1);
-    m_Entries.insert(m_Entries.end(), std::make_move_iterator(entries.begin()),
-                     std::make_move_iterator(entries.end()));
+    m_Entries.insert(m_Entries.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     endInsertRows();
 }
 

@@ -22,12 +22,13 @@ namespace {
 
 constexpr int kPollInterval = 1000;
 constexpr int kCellPadding = 10;
-constexpr int kResultWidth = 260;
+// Room beside the columns for a failure's message, where the screen has it.
+constexpr int kMessageRoom = 200;
 
-// The widest text each column usually holds; the result takes the rest.
-constexpr const char* kWidestTexts[HistoryModel::ColumnResult] = {
-    "2088-12-28 23:58:58.888", "line24", "Channel 24", "continuous", "continuous", "schedule", "Scheduled event name",
-    "korvanectl", "2088-12-28 23:58:58",
+// The widest text each column usually holds.
+constexpr const char* kWidestTexts[HistoryModel::ColumnCount] = {
+    "2088-12-28 23:58:58.888", "line24", "Channel 24", "continuous", "continuous", "schedule", "Scheduled event",
+    "korvanectl", "2088-12-28 23:58:58.888", "written",
 };
 
 enum LineChoice { AllLines, SelectedEventLine };
@@ -54,11 +55,11 @@ int SetUpTable(QTreeView& table)
     QHeaderView* header = table.header();
     header->setSectionsMovable(false);
     int columnsWidth = 0;
-    for (int column = 0; column < HistoryModel::ColumnResult; ++column) {
+    for (int column = 0; column < HistoryModel::ColumnCount; ++column) {
         const QString caption = table.model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         const int width = std::max(table.fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestTexts[column])),
                                    header->fontMetrics().horizontalAdvance(caption))
-                        + kCellPadding;
+                          + kCellPadding;
         header->resizeSection(column, width);
         columnsWidth += width;
     }
@@ -110,8 +111,7 @@ HistoryWindow::HistoryWindow(JournalPath journalPath, SelectedLine selectedLine,
     layout->addLayout(choiceRow);
     layout->addWidget(m_Table);
     layout->addWidget(m_PathLabel);
-    // Every column in view, a short failure message too, on screens that have the room.
-    resize(std::min(columnsWidth + kResultWidth, screen()->availableGeometry().width() - 40), 400);
+    resize(std::min(columnsWidth + kMessageRoom, screen()->availableGeometry().width() - 40), 400);
 
     // Rows come in only at the top: a user scrolled down is kept on the row
     // he had at the top of the view.
@@ -169,9 +169,8 @@ void HistoryWindow::CopySelectedRows() const
             cells << cellText(column);
         return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     };
-    QString text = textLine([this](int column) {
-        return m_Filter->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    });
+    QString text = textLine(
+        [this](int column) { return m_Filter->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); });
     QModelIndexList rows = m_Table->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
     for (const QModelIndex& row : rows)

@@ -22,8 +22,9 @@ namespace korvane {
 // scrolled down keeps the rows he is reading, and the selection stays on its
 // entries. A journal that does not exist yet is an empty history. The rows
 // shown are those of every line, or of the line of the event selected in
-// the main list, following that selection. Ctrl+C copies the selected rows
-// as tab-separated text. Esc closes the window, which then goes.
+// the main list, following that selection. The journal's path stands below
+// the rows. Ctrl+C copies the selected rows as tab-separated text. Esc
+// closes the window, which then goes.
 class HistoryWindow final : public QDialog {
     Q_OBJECT
 public:
@@ -35,13 +36,13 @@ public:
 
     HistoryWindow(JournalPath journalPath, SelectedLine selectedLine, QWidget* parent);
 
-    // Shows what the journal gained since the last poll, or the whole
-    // history of a journal at another path, and follows the selection.
-    void Poll();
     // Takes the line of the event selected now.
     void FollowSelection();
 
 private:
+    // Shows what the journal gained since the last poll, or the whole
+    // history of a journal at another path, and follows the selection.
+    void Poll();
     void ApplyFilter();
     void CopySelectedRows() const;
 

@@ -35,7 +35,7 @@ SwitchEntry Switch(int line, const std::string& time, const std::string& result 
 {
     SwitchEntry entry;
     entry.time = time;
-    entry.due = time.substr(0, 19);
+    entry.due = time;
     entry.line = line;
     entry.section = LineSectionName(line - 1);
     entry.channel = "Ch" + std::to_string(line);
@@ -131,11 +131,11 @@ private slots:
         QTest::newRow("scheduled, written")
             << false << QString(kWrittenResult)
             << QStringList{"2024-03-10 08:00:05.000", "line05", "Ch5", "vox", "disable", "schedule", "Morning",
-                           "korvane", "2024-03-10 08:00:05", "written"};
+                           "korvane", "2024-03-10 08:00:05.000", "written"};
         QTest::newRow("scheduled, failed")
             << false << "The file could not be replaced"
             << QStringList{"2024-03-10 08:00:05.000", "line05", "Ch5", "vox", "disable", "schedule", "Morning",
-                           "korvane", "2024-03-10 08:00:05", "The file could not be replaced"};
+                           "korvane", "2024-03-10 08:00:05.000", "The file could not be replaced"};
         // Found outside: no due moment, no event, nothing known before.
         QTest::newRow("outside") << true << QString(kWrittenResult)
                                  << QStringList{"2024-03-10 08:00:05.000", "line05", "Ch5", "vox", "", "outside", "",
@@ -174,7 +174,8 @@ private slots:
         QTest::addColumn<bool>("allLines");
         QTest::addColumn<std::optional<int>>("line");
         QTest::addColumn<QStringList>("times");
-        QTest::newRow("all lines") << true << std::optional<int>() << ShownTimes({Second(4), Second(3), Second(2), Second(1)});
+        QTest::newRow("all lines") << true << std::optional<int>()
+                                   << ShownTimes({Second(4), Second(3), Second(2), Second(1)});
         QTest::newRow("line 5") << false << std::optional<int>(5) << ShownTimes({Second(4), Second(2)});
         QTest::newRow("line 12") << false << std::optional<int>(12) << ShownTimes({Second(3)});
         QTest::newRow("a line without entries") << false << std::optional<int>(24) << QStringList();
@@ -263,17 +264,18 @@ private slots:
         Append(journal, {Switch(1, Second(1)), Switch(2, Second(2), "Disk full"), Switch(3, Second(3))});
         HistoryWindow window([&] { return journal.string(); }, [] { return std::nullopt; }, nullptr);
         QTreeView& table = Table(window);
-        table.selectionModel()->select(table.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        table.selectionModel()->select(table.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int row : {2, 1})
+            table.selectionModel()->select(table.model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QAction* copy = table.actions().value(0);
         QVERIFY(copy && copy->shortcut() == QKeySequence(QKeySequence::Copy));
         copy->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QString("Time\tLine\tChannel\tMode\tPrevious\tCause\tEvent\tBy\tDue\tResult\n"
                          "2024-03-10 08:00:02.000\tline02\tCh2\tvox\tdisable\tschedule\tMorning\tkorvane\t"
-                         "2024-03-10 08:00:02\tDisk full\n"
+                         "2024-03-10 08:00:02.000\tDisk full\n"
                          "2024-03-10 08:00:01.000\tline01\tCh1\tvox\tdisable\tschedule\tMorning\tkorvane\t"
-                         "2024-03-10 08:00:01\twritten\n"));
+                         "2024-03-10 08:00:01.000\twritten\n"));
     }
 
     // View > History: Ctrl+H, which no other command of the window uses;
