@@ -46,7 +46,8 @@ Commands:
                          MOMENT (both included)
 
 Files: without --ini and --schedule, the paths in Korvane's data.opt, else
-Korvane's defaults. Installed, korvanectl reads the data.opt in
+Korvane's defaults; while korvaned runs, events, history and set-line's
+history take its schedule file unless --schedule is given. Installed, korvanectl reads the data.opt in
 $XDG_CONFIG_HOME/korvane (by default ~/.config/korvane); a copy in a folder
 of its own reads the one beside it.
 
@@ -188,8 +189,14 @@ int Run(const QStringList& arguments)
     }
     if (parser.isSet(ini))
         g_Options.m_IniFile = LocalPath(parser.value(ini));
-    if (parser.isSet(schedule))
+    if (parser.isSet(schedule)) {
         g_Options.m_SchFile = LocalPath(parser.value(schedule));
+    } else if (onSchedule || historyFromOptions) {
+        // Beside a running korvaned the schedule, and its history, are the
+        // service's, as in the window.
+        if (const ServiceSighting service = LookForService(kDefaultStatusFile); service.status)
+            g_Options.m_SchFile = service.status->schedule;
+    }
 
     const CommandContext context{parser.isSet(json)};
     int status = kExitOk;
