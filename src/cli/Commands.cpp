@@ -2,17 +2,21 @@
 
 #include "cli/Moment.h"
 #include "cli/Output.h"
+#include "history/SwitchJournal.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
+#include "platform/Clock.h"
 #include "platform/NamedMutex.h"
 #include "prompter/Prompter.h"
 #include "schedule/ScheduleFile.h"
+#include "scheduler/Scheduler.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -38,6 +42,16 @@ int Unreachable(const std::string& failure)
 {
     std::fprintf(stderr, "Warning: %s. Would you like to browse for it? No\n", failure.c_str());
     return kExitIniUnreachable;
+}
+
+// Appends set-line's switch to the switch history of the schedule file. The
+// switch stands whatever becomes of its entry: a failure is only reported.
+void RecordManualSwitch(const LineSwitch& done)
+{
+    const SwitchEntry entry = EntryOf(done, CurrentClock().Now(), "korvanectl");
+    if (const Result<> appended = SwitchJournal(JournalPathFor(g_Options.m_SchFile)).Append({&entry, 1});
+        !appended.Ok())
+        std::fprintf(stderr, "korvanectl: %s\n", appended.Message().c_str());
 }
 
 } // namespace
@@ -181,30 +195,44 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
 int RunSetLine(const CommandContext&, int line, LineMode mode, const std::optional<std::string>& channel)
 {
     LoggerIniFile ini(g_Options.m_IniFile);
-    // The current channel is read and the line written in one access, so
-    // that no change another process makes in between is overwritten.
+    // The current channel is read, the line written and the switch recorded
+    // in one access, so that no change another process makes in between is
+    // overwritten, and no process that holds the lock finds the line in the
+    // file before its entry in the history.
     const NamedMutexLock access(ini.FileAccess());
-    tIniLine record;
+    LineSwitch manual;
+    manual.cause = SwitchCause::Manual;
+    tIniLine& record = manual.line;
+    record.Index = line - 1;
+    // A recording record carries its mode; "disable" stays "disable".
+    record.Mode = mode;
+    record.Recording = true;
     if (channel) {
-        record.Index = line - 1;
         SetFixedText(record.ChannelName, *channel);
     } else {
         const Result<IniLinesRead> read = ini.ReadIniLines();
-        if (read.FailedToAccess())
-            return Unreachable(read.Message());
         if (!read.Ok()) {
+            manual.failure = read.Message();
+            RecordManualSwitch(manual);
+            if (read.FailedToAccess())
+                return Unreachable(read.Message());
             ShowErrorBox(read.Message());
             std::fprintf(stderr, "korvanectl: the line's channel is unknown; give it with --channel\n");
             return kExitBadFile;
         }
-        record = read->lines.at(static_cast<std::size_t>(line - 1));
+        record.ChannelName = read->lines.at(static_cast<std::size_t>(record.Index)).ChannelName;
     }
-    // A recording record carries its mode; "disable" stays "disable".
-    record.Mode = mode;
-    record.Recording = true;
     const Result<IniLinesWritten> written = ini.WriteIniLines({&record, 1});
-    if (written.FailedToAccess())
+    if (written.FailedToAccess()) {
+        manual.failure = written.Message();
+        RecordManualSwitch(manual);
         return Unreachable(written.Message());
+    }
+    if (const auto& before = written->before.at(static_cast<std::size_t>(record.Index)))
+        manual.previous = before->mode;
+    if (std::string refusal = written->RefusalOf(record.Index); !refusal.empty())
+        manual.failure = std::move(refusal);
+    RecordManualSwitch(manual);
     for (const std::string& refusal : written->refusals)
         ShowErrorBox(refusal);
     return written->refusals.empty() ? kExitOk : kExitBadFile;

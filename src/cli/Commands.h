@@ -23,10 +23,22 @@ struct CommandContext {
 int RunLines(const CommandContext& context);
 int RunCheck(const CommandContext& context);
 int RunEvents(const CommandContext& context, SerialDateTime moment);
-// `line` is 1 to 24; without `channel` the line keeps its current one.
+// `line` is 1 to 24; without `channel` the line keeps its current one. The
+// switch is recorded in the switch history of the schedule file, whose path
+// is in g_Options too.
+int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel);
 // The state of the korvaned that runs, from its status file: 0 when it runs
 // without a problem, 1 with one, 4 when none runs.
 int RunStatus(const CommandContext& context, const std::string& statusFile);
-int RunSetLine(const CommandContext& context, int line, LineMode mode, const std::optional<std::string>& channel);
+
+// The entries that `history` shows: every one where a field is empty.
+struct HistoryFilter {
+    std::optional<int> line;             // 1 to 24
+    std::optional<SerialDateTime> since; // inclusive, to the millisecond
+    std::optional<SerialDateTime> until; // inclusive, to the millisecond
+};
+
+// The switch history of the schedule file, in the order it was written.
+int RunHistory(const CommandContext& context, const HistoryFilter& filter);
 
 } // namespace korvane

@@ -53,6 +53,14 @@ void PrintJson(const QJsonObject& object)
     Write(QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString());
 }
 
+void PrintJsonArray(const std::vector<std::string>& elements)
+{
+    std::string text = "[";
+    for (std::size_t index = 0; index < elements.size(); ++index)
+        text += (index == 0 ? "\n" : ",\n") + elements[index];
+    Write(text + (elements.empty() ? "]\n" : "\n]\n"));
+}
+
 QJsonValue JsonText(const std::string& text)
 {
     return QString::fromStdString(text);

@@ -20,6 +20,10 @@ void PrintLine(const std::string& text);
 // shortest form that reads back as the same binary64 value.
 void PrintJson(const QJsonObject& object);
 
+// Writes `elements`, each a JSON text of one line, to stdout as one JSON
+// array, an element a line.
+void PrintJsonArray(const std::vector<std::string>& elements);
+
 // A text of the program (bytes, UTF-8 by convention) as a JSON string.
 QJsonValue JsonText(const std::string& text);
 

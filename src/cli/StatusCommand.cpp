@@ -20,6 +20,15 @@ QJsonObject LineJson(const LineStatus& line)
             {"event", JsonText(line.event)}};
 }
 
+QJsonObject OutsideJson(const OutsideStatus& line)
+{
+    return {{"line", line.line},
+            {"section", JsonText(line.section)},
+            {"channel", JsonText(line.channel)},
+            {"mode", JsonText(line.mode)},
+            {"previous", JsonText(line.previous)}};
+}
+
 } // namespace
 
 int RunStatus(const CommandContext& context, const std::string& statusFile)
@@ -33,10 +42,13 @@ int RunStatus(const CommandContext& context, const std::string& statusFile)
     const QJsonValue null(QJsonValue::Null);
     if (context.json) {
         QJsonArray lines;
+        QJsonArray changedOutside;
         QJsonValue lastSwitch = null;
         if (status) {
             for (const LineStatus& line : status->lines)
                 lines.append(LineJson(line));
+            for (const OutsideStatus& line : status->changedOutside)
+                changedOutside.append(OutsideJson(line));
             if (status->lastSwitch) {
                 QJsonObject last = LineJson(status->lastSwitch->line);
                 last.insert("moment", JsonText(status->lastSwitch->moment));
@@ -52,6 +64,7 @@ int RunStatus(const CommandContext& context, const std::string& statusFile)
             {"schedule", status ? JsonText(status->schedule) : null},
             {"lines", lines},
             {"last_switch", lastSwitch},
+            {"changed_outside", changedOutside},
             {"error", error ? JsonText(*error) : null},
         });
     } else if (!sighting.running) {
@@ -73,6 +86,14 @@ int RunStatus(const CommandContext& context, const std::string& statusFile)
             table.push_back({std::to_string(line.line), line.section, line.channel, line.mode, line.event});
         PrintLine("");
         PrintTable(table);
+        if (!status->changedOutside.empty()) {
+            std::vector<std::vector<std::string>> outside{{"LINE", "SECTION", "CHANNEL", "MODE", "PREVIOUS"}};
+            for (const OutsideStatus& line : status->changedOutside)
+                outside.push_back({std::to_string(line.line), line.section, line.channel, line.mode, line.previous});
+            PrintLine("");
+            PrintLine("changed outside Korvane:");
+            PrintTable(outside);
+        }
     }
     if (!sighting.running)
         return kExitNotRunning;

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -29,15 +31,23 @@ Commands:
   set-line N MODE [--channel NAME]
                          switches line N (1 to 24) to MODE (disable, vox or
                          continuous), keeping its channel name unless NAME is
-                         given. This is a manual override: Korvane's scheduler
+                         given, and records the switch in the switch history.
+                         This is a manual override: Korvane's scheduler
                          does not know of it, and writes the line again only
                          when the line's event next changes its state.
   status [--status FILE] the korvaned that runs the schedule, from its status
                          file (default /run/korvane/status.json): its paths,
-                         the lines it holds on, its last switch and problem
+                         the lines it holds on, its last switch and problem,
+                         and the lines changed outside Korvane
+  history [--line N] [--since MOMENT] [--until MOMENT]
+                         the switch history of the schedule file
+                         (history.jsonl in its folder): every switch of a
+                         line, oldest first; only line N, only from or until
+                         MOMENT (both included)
 
 Files: without --ini and --schedule, the paths in Korvane's data.opt, else
-Korvane's defaults. Installed, korvanectl reads the data.opt in
+Korvane's defaults; while korvaned runs, events, history and set-line's
+history take its schedule file unless --schedule is given. Installed, korvanectl reads the data.opt in
 $XDG_CONFIG_HOME/korvane (by default ~/.config/korvane); a copy in a folder
 of its own reads the one beside it.
 
@@ -55,6 +65,21 @@ no korvaned runs.)";
 std::string LocalPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// A line number given on the command line; nothing unless it is 1 to 24.
+std::optional<int> ParseLine(const QString& text)
+{
+    bool isNumber = false;
+    const int line = text.toInt(&isNumber);
+    if (!isNumber || line < 1 || line > kMaxLines)
+        return std::nullopt;
+    return line;
+}
+
+[[nodiscard]] int BadLine(const QString& text)
+{
+    return UsageError(QStringLiteral("the line is a number from 1 to 24, not '%1'").arg(text));
 }
 
 int Run(const QStringList& arguments)
@@ -76,9 +101,17 @@ int Run(const QStringList& arguments)
                                      QStringLiteral("NAME"));
     const QCommandLineOption statusFile(QStringLiteral("status"), QStringLiteral("status: read korvaned's status from FILE."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({ini, schedule, json, at, channel, statusFile});
+    const QCommandLineOption lineFilter(QStringLiteral("line"), QStringLiteral("history: only the switches of line N."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption since(QStringLiteral("since"),
+                                   QStringLiteral("history: only the switches from MOMENT on (as --at)."),
+                                   QStringLiteral("MOMENT"));
+    const QCommandLineOption until(QStringLiteral("until"),
+                                   QStringLiteral("history: only the switches until MOMENT (as --at)."),
+                                   QStringLiteral("MOMENT"));
+    parser.addOptions({ini, schedule, json, at, channel, statusFile, lineFilter, since, until});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("lines, check, events, set-line or status."),
+                                 QStringLiteral("lines, check, events, set-line, status or history."),
                                  QStringLiteral("command [arguments]"));
 
     if (!parser.parse(arguments))
@@ -93,35 +126,44 @@ int Run(const QStringList& arguments)
         return UsageError(QStringLiteral("a command is required"));
     const QString command = positional.first();
     const qsizetype expected = command == QLatin1String("set-line") ? 3 : 1;
-    if (!QStringList{"lines", "check", "events", "set-line", "status"}.contains(command))
+    if (!QStringList{"lines", "check", "events", "set-line", "status", "history"}.contains(command))
         return UsageError(QStringLiteral("unknown command '%1'").arg(command));
     if (positional.size() != expected)
         return UsageError(QStringLiteral("%1 takes %2 arguments").arg(command).arg(expected - 1));
-    if (parser.isSet(at) && command != QLatin1String("events"))
-        return UsageError(QStringLiteral("--at applies to events only"));
-    if (parser.isSet(channel) && command != QLatin1String("set-line"))
-        return UsageError(QStringLiteral("--channel applies to set-line only"));
-    if (parser.isSet(statusFile) && command != QLatin1String("status"))
-        return UsageError(QStringLiteral("--status applies to status only"));
+    const std::pair<const QCommandLineOption*, const char*> optionsOfOneCommand[]{
+        {&at, "events"},          {&channel, "set-line"}, {&statusFile, "status"},
+        {&lineFilter, "history"}, {&since, "history"},    {&until, "history"},
+    };
+    for (const auto& [option, owner] : optionsOfOneCommand) {
+        if (parser.isSet(*option) && command != QLatin1String(owner))
+            return UsageError(QStringLiteral("--%1 applies to %2 only").arg(option->names().constFirst(), owner));
+    }
     if (command == QLatin1String("status"))
         return RunStatus(CommandContext{parser.isSet(json)},
                          parser.isSet(statusFile) ? LocalPath(parser.value(statusFile)) : kDefaultStatusFile);
 
-    // The moment, the line and the mode are checked before any file is touched.
-    SerialDateTime moment = CurrentClock().Now();
-    if (parser.isSet(at)) {
-        const auto parsed = ParseMoment(parser.value(at));
-        if (!parsed)
-            return UsageError(QStringLiteral("bad moment '%1'").arg(parser.value(at)));
-        moment = *parsed;
+    // The moments, the lines and the mode are checked before any file is touched.
+    std::optional<SerialDateTime> atMoment;
+    HistoryFilter filter;
+    for (const auto& [option, moment] : {std::pair{&at, &atMoment}, {&since, &filter.since}, {&until, &filter.until}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *moment = ParseMoment(parser.value(*option));
+        if (!*moment)
+            return UsageError(QStringLiteral("bad moment '%1'").arg(parser.value(*option)));
+    }
+    if (parser.isSet(lineFilter)) {
+        filter.line = ParseLine(parser.value(lineFilter));
+        if (!filter.line)
+            return BadLine(parser.value(lineFilter));
     }
     int line = 0;
     LineMode mode = LineMode::Disable;
     if (command == QLatin1String("set-line")) {
-        bool isNumber = false;
-        line = positional.at(1).toInt(&isNumber);
-        if (!isNumber || line < 1 || line > kMaxLines)
-            return UsageError(QStringLiteral("the line is a number from 1 to 24, not '%1'").arg(positional.at(1)));
+        const std::optional<int> parsed = ParseLine(positional.at(1));
+        if (!parsed)
+            return BadLine(positional.at(1));
+        line = *parsed;
         try {
             mode = ModeOfText(positional.at(2).toStdString());
         } catch (const Error&) {
@@ -132,19 +174,29 @@ int Run(const QStringList& arguments)
     // Only a path that is not given comes from data.opt, which g_Options
     // finds by the window's own rule (OptionsFilePath). A bad data.opt is
     // reported and, as in the program, the defaults serve; the command runs
-    // and its status then tells of the bad file.
+    // and its status then tells of the bad file, when the file the command
+    // works on came from it. set-line works on logger.ini, and needs the
+    // schedule's path only for the switch history.
+    const bool onSchedule = command == QLatin1String("events") || command == QLatin1String("history");
+    const bool pathFromOptions = !parser.isSet(onSchedule ? schedule : ini);
+    const bool historyFromOptions = command == QLatin1String("set-line") && !parser.isSet(schedule);
     bool badOptions = false;
-    const bool needsSchedule = command == QLatin1String("events");
-    if (!parser.isSet(needsSchedule ? schedule : ini)) {
+    if (pathFromOptions || historyFromOptions) {
         if (const Result<> loaded = g_Options.LoadOptions(); !loaded.Ok()) {
             ShowErrorBox(loaded.Message());
-            badOptions = true;
+            badOptions = pathFromOptions;
         }
     }
     if (parser.isSet(ini))
         g_Options.m_IniFile = LocalPath(parser.value(ini));
-    if (parser.isSet(schedule))
+    if (parser.isSet(schedule)) {
         g_Options.m_SchFile = LocalPath(parser.value(schedule));
+    } else if (onSchedule || historyFromOptions) {
+        // Beside a running korvaned the schedule, and its history, are the
+        // service's, as in the window.
+        if (const ServiceSighting service = LookForService(kDefaultStatusFile); service.status)
+            g_Options.m_SchFile = service.status->schedule;
+    }
 
     const CommandContext context{parser.isSet(json)};
     int status = kExitOk;
@@ -153,7 +205,9 @@ int Run(const QStringList& arguments)
     else if (command == QLatin1String("check"))
         status = RunCheck(context);
     else if (command == QLatin1String("events"))
-        status = RunEvents(context, moment);
+        status = RunEvents(context, atMoment.value_or(CurrentClock().Now()));
+    else if (command == QLatin1String("history"))
+        status = RunHistory(context, filter);
     else
         status = RunSetLine(context, line, mode,
                             parser.isSet(channel) ? std::optional(LocalPath(parser.value(channel))) : std::nullopt);

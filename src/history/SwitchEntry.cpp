@@ -51,7 +51,7 @@ std::string_view CauseText(SwitchCause cause)
 std::string EntryJson(const SwitchEntry& entry)
 {
     // Fields in the order a reader of the raw file expects them.
-    json object = json::object();
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
     object["time"] = entry.time;
     object["due"] = TextOrNull(entry.due);
     object["line"] = entry.line;
@@ -64,7 +64,7 @@ std::string EntryJson(const SwitchEntry& entry)
     object["by"] = entry.by;
     object["pid"] = entry.pid;
     object["result"] = entry.result;
-    return object.dump(-1, ' ', false, json::error_handler_t::replace);
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<SwitchEntry> ParseEntry(std::string_view line)

@@ -300,6 +300,23 @@ FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view dat
     return {};
 }
 
+FileWriteResult ReplaceFileAtomically(const std::string& path, std::string_view data)
+{
+    std::string target;
+    if (!ResolveLinks(path, target))
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
+    RemoveStaleTemps(target);
+    TempFile temp;
+    UniqueFd fd(CreateTempBeside(target, 0666, temp));
+    if (!fd)
+        return FileWriteResult{WriteStatus::CreateFailed, errno};
+    if (!WriteAll(fd.Get(), data) || !NameTemp(fd.Get(), target, temp) || !fd.Close()
+        || rename(temp.Path().c_str(), target.c_str()) != 0)
+        return FileWriteResult{WriteStatus::WriteFailed, errno};
+    temp.Keep();
+    return {};
+}
+
 FileIdentity IdentityOf(const std::string& path)
 {
     struct stat st {};

@@ -55,6 +55,16 @@ struct FileWriteResult {
 // setrlimit(RLIMIT_FSIZE) and SIGXFSZ ignored.
 FileWriteResult ReplaceFileDurably(const std::string& path, std::string_view data);
 
+// Replaces `path` with `data` by a rename only, so that a reader sees the old
+// content or the new, never a part of either: for a file that is written
+// again and again for other programs to read. It is never written in place;
+// where its folder cannot take a new file, the replace fails and the old
+// file stays. Nothing is synced: after a crash the file may hold an older
+// version, or nothing, until its writer writes it again. A symbolic link is
+// followed. A temporary file that a killed writer left is removed by the
+// next replace of the same file.
+FileWriteResult ReplaceFileAtomically(const std::string& path, std::string_view data);
+
 // What tells one version of a file from another without reading it: which
 // file the path names, its size and its last change. A file that does not
 // exist has an identity too, equal to that of any other missing file.

@@ -31,6 +31,7 @@ constexpr int kExitUsage = 2;
 constexpr long kTickPhaseNs = 1'000'000;
 
 const char* const kUsage = R"(usage: korvaned [--ini FILE] [--schedule FILE] [--options FILE] [--status FILE]
+                [--metrics FILE]
        korvaned --help | --version
 
 Runs Korvane's schedule without a window: once a second, phased to the clock,
@@ -44,6 +45,8 @@ stays in the foreground and logs each switch and problem to stderr.
                    $XDG_CONFIG_HOME/korvane for an installed copy)
   --status FILE    publish the status in FILE (default /run/korvane/status.json),
                    which korvanectl status reads
+  --metrics FILE   write metrics in Prometheus' text format to FILE whenever
+                   they change, for the node exporter's textfile collector
 
 A change of the schedule file is taken within a second, SIGHUP takes it at
 once. SIGTERM and SIGINT switch off every line the service holds on and end
@@ -55,6 +58,7 @@ struct Arguments {
     std::optional<std::string> ini;
     std::optional<std::string> schedule;
     std::optional<std::string> options;
+    std::optional<std::string> metrics;
     std::string status = kDefaultStatusFile;
 };
 
@@ -68,7 +72,11 @@ struct Arguments {
 std::optional<int> Parse(int argc, char** argv, Arguments& arguments)
 {
     const std::pair<std::string_view, std::optional<std::string>*> valued[] = {
-        {"--ini", &arguments.ini}, {"--schedule", &arguments.schedule}, {"--options", &arguments.options}};
+        {"--ini", &arguments.ini},
+        {"--schedule", &arguments.schedule},
+        {"--options", &arguments.options},
+        {"--metrics", &arguments.metrics},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help") {
@@ -111,8 +119,8 @@ ServicePaths PathsOf(const Arguments& arguments, ServiceLog& log)
             log.Write(CurrentClock().Now(), "problem: " + loaded.Message() + " (" + options.OptFile()
                                                 + "); the default paths serve");
     }
-    return {arguments.ini.value_or(options.m_IniFile), arguments.schedule.value_or(options.m_SchFile),
-            arguments.status};
+    return {arguments.ini.value_or(options.m_IniFile), arguments.schedule.value_or(options.m_SchFile), arguments.status,
+            arguments.metrics.value_or("")};
 }
 
 // Sets the timer to the next full second of the real-time clock, plus the

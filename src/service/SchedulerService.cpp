@@ -2,11 +2,15 @@
 
 #include "platform/Clock.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 namespace korvane {
 namespace {
+
+constexpr const char* kIniSource = "logger.ini";
 
 // The rows' texts, which the service shows nowhere, in korvanectl's form.
 const DateTimeFormat kListFormat{"yyyy-MM-dd", "HH:mm:ss"};
@@ -42,6 +46,7 @@ void SchedulerService::Tick(SerialDateTime now)
     if (m_Scheduler.m_IniLineCount == 0)
         ReadLineTable(now);
     const WalkReport report = m_Scheduler.Walk(now);
+    m_LastWalk = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const std::string& problem : report.problems)
         m_Log.Write(now, "problem: " + problem);
     LoggerIniFile ini(m_Paths.ini, [] { return false; });
@@ -60,6 +65,8 @@ void SchedulerService::Stop(SerialDateTime now)
 {
     m_Now = now;
     m_Scheduler.SuspendWalk(now);
+    // The file stays: its last walk, growing old, tells that none follows.
+    PublishMetrics();
     m_Log.Write(CurrentClock().Now(), "stopped");
 }
 
@@ -69,10 +76,11 @@ Result<IniLinesWritten> SchedulerService::WriteLines(const std::function<std::ve
     LoggerIniFile ini(m_Paths.ini, [] { return false; });
     Result<IniLinesWritten> written = ini.WriteIniLines(currentLines);
     if (written.FailedToAccess()) {
-        m_Log.Problem(m_Now, "logger.ini", written.Message() + ": " + m_Paths.ini);
+        m_Counters.CountIniFailure();
+        m_Log.Problem(m_Now, kIniSource, written.Message() + ": " + m_Paths.ini);
         return written;
     }
-    m_Log.Solved(m_Now, "logger.ini");
+    m_Log.Solved(m_Now, kIniSource);
     for (const std::string& refusal : written->refusals)
         m_Log.Write(m_Now, "problem: " + refusal);
     RecordOutside(m_Watch.Wrote(written.Value()));
@@ -84,14 +92,15 @@ void SchedulerService::ReadLineTable(SerialDateTime now)
     LoggerIniFile ini(m_Paths.ini, [] { return false; });
     const Result<IniLinesRead> read = m_Scheduler.ReadLineTable(ini);
     if (!read.Ok()) {
-        m_Log.Problem(now, "logger.ini", read.Message() + ": " + m_Paths.ini);
+        m_Counters.CountIniFailure();
+        m_Log.Problem(now, kIniSource, read.Message() + ": " + m_Paths.ini);
         return;
     }
     m_Watch.Rebase(read.Value());
     if (read->found == 0)
-        m_Log.Problem(now, "logger.ini", m_Paths.ini + " has no line section; no line is switched");
+        m_Log.Problem(now, kIniSource, m_Paths.ini + " has no line section; no line is switched");
     else
-        m_Log.Solved(now, "logger.ini");
+        m_Log.Solved(now, kIniSource);
 }
 
 void SchedulerService::LoadIfChanged(SerialDateTime now, bool force)
@@ -139,6 +148,7 @@ void SchedulerService::Record(const std::vector<LineSwitch>& switches)
             m_Log.Write(ended, what + ", in the file " + after + " after due");
             m_LastSwitch = SwitchStatus{line, MomentText(ended), std::round(latency * 10) / 10};
         }
+        m_Counters.CountSwitch(done.cause, !done.failure, done.due ? std::optional(latency / 1000) : std::nullopt);
         entries.push_back(EntryOf(done, ended, kProgram));
     }
     AppendToHistory(entries);
@@ -153,6 +163,7 @@ void SchedulerService::RecordOutside(const std::vector<OutsideChange>& changes)
         m_Log.Write(found, "line " + std::to_string(entry.line) + " (" + entry.section + ") changed outside Korvane: \""
                                + entry.channel + "\" " + entry.previous.value_or("") + " -> " + entry.mode);
         entries.push_back(entry);
+        m_Counters.CountSwitch(SwitchCause::Outside, true);
     }
     AppendToHistory(entries);
 }
@@ -194,6 +205,8 @@ ServiceStatus SchedulerService::Status() const
 
 void SchedulerService::Publish()
 {
+    // The metrics first: a problem with them is in the status at once.
+    PublishMetrics();
     const std::string text = StatusJson(Status());
     if (text == m_Published)
         return;
@@ -202,6 +215,26 @@ void SchedulerService::Publish()
         m_Log.Solved(m_Now, "status");
     } else {
         m_Log.Problem(m_Now, "status", "the status cannot be written to " + m_Paths.status);
+    }
+}
+
+void SchedulerService::PublishMetrics()
+{
+    if (m_Paths.metrics.empty())
+        return;
+    const std::string text = MetricsText(m_Counters, {m_Watch.Known(), m_Log.HasProblem(kIniSource), m_LastWalk});
+    if (text == m_MetricsPublished)
+        return;
+    // Replaced by a rename, never synced: the collector reads a whole file
+    // or the one before, and a version lost in a crash is written again
+    // within a second of the next start.
+    if (const FileWriteResult written = ReplaceFileAtomically(m_Paths.metrics, text);
+        written.status == WriteStatus::Ok) {
+        m_MetricsPublished = text;
+        m_Log.Solved(m_Now, "metrics");
+    } else {
+        m_Log.Problem(m_Now, "metrics",
+                      "the metrics cannot be written to " + m_Paths.metrics + ": " + std::strerror(written.error));
     }
 }
 

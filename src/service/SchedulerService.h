@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "scheduler/Scheduler.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceMetrics.h"
 #include "service/ServiceStatus.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct ServicePaths {
     std::string ini;
     std::string schedule;
     std::string status;
+    std::string metrics; // empty: no metrics file
 };
 
 // The schedule run without a window. It never asks and never ends because
@@ -23,7 +25,7 @@ struct ServicePaths {
 // schedule file that changes on disk is taken again at the next tick, and a
 // damaged or missing one leaves the running schedule as it is. Every switch,
 // and every change of logger.ini made outside Korvane, goes to the switch
-// history beside the schedule file.
+// history beside the schedule file, and is counted in the metrics file.
 class SchedulerService {
 public:
     SchedulerService(ServicePaths paths, ServiceLog& log, SerialDateTime now);
@@ -49,8 +51,9 @@ private:
     void Record(const std::vector<LineSwitch>& switches);
     void RecordOutside(const std::vector<OutsideChange>& changes);
     void AppendToHistory(const std::vector<SwitchEntry>& entries);
-    // Replaces the status file when the status changed.
+    // Replaces the metrics file and the status file when they changed.
     void Publish();
+    void PublishMetrics();
 
     ServicePaths m_Paths;
     ServiceLog& m_Log;
@@ -63,6 +66,9 @@ private:
     bool m_ScheduleLoaded = false;
     std::optional<SwitchStatus> m_LastSwitch;
     std::string m_Published;
+    ServiceCounters m_Counters;
+    std::optional<double> m_LastWalk; // Unix seconds
+    std::string m_MetricsPublished;
 };
 
 } // namespace korvane

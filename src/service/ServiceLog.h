@@ -23,6 +23,8 @@ public:
     void Solved(SerialDateTime moment, const std::string& source);
     // The problem to show in the status, or empty: the first source's.
     std::string CurrentProblem() const;
+    // Whether `source` has a problem now.
+    bool HasProblem(const std::string& source) const { return m_Problems.contains(source); }
 
 private:
     std::FILE* m_Out;

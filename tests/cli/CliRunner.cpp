@@ -17,13 +17,30 @@ CliResult RunCli(const QStringList& arguments, const ChildSetup& setup, const QS
     return run.Wait(std::chrono::milliseconds(0));
 }
 
-QJsonObject JsonOf(const CliResult& result)
+namespace {
+
+QJsonDocument DocumentOf(const CliResult& result)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << result.out;
+    return document;
+}
+
+} // namespace
+
+QJsonObject JsonOf(const CliResult& result)
+{
+    const QJsonDocument document = DocumentOf(result);
     EXPECT_TRUE(document.isObject()) << result.out;
     return document.object();
+}
+
+QJsonArray JsonArrayOf(const CliResult& result)
+{
+    const QJsonDocument document = DocumentOf(result);
+    EXPECT_TRUE(document.isArray()) << result.out;
+    return document.array();
 }
 
 QString Arg(const std::filesystem::path& path)

@@ -2,6 +2,7 @@
 
 #include "Child.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ CliResult RunCli(const QStringList& arguments, const ChildSetup& setup = {},
 
 // The JSON object that a run printed; fails the test when it is none.
 QJsonObject JsonOf(const CliResult& result);
+// The JSON array that a run printed; fails the test when it is none.
+QJsonArray JsonArrayOf(const CliResult& result);
 
 // A path as a command-line argument.
 QString Arg(const std::filesystem::path& path);

@@ -1,11 +1,14 @@
 #include "CliRunner.h"
 #include "TempDir.h"
 
+#include "history/JournalFollower.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -39,15 +42,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text.replace(at, from.size(), to);
 }
 
+// The schedule, never created, keeps set-line's switch history in the folder.
 struct IniFixture {
     TempDir dir;
     fs::path ini = dir / "logger.ini";
+    fs::path schedule = dir / "data.sch";
     explicit IniFixture(const std::string& text = kLoggerIni) { WriteFileBytes(ini, text); }
-    CliResult Run(QStringList arguments) const
+    CliResult Run(const QStringList& arguments) const
     {
-        arguments.prepend(Arg(ini));
-        arguments.prepend(QStringLiteral("--ini"));
-        return RunCli(arguments);
+        return RunCli(QStringList{"--ini", Arg(ini), "--schedule", Arg(schedule)} + arguments);
     }
 };
 
@@ -248,7 +251,8 @@ TEST(KorvanectlSetLine, WritesTheLineThroughTheProgramsWrite)
 // of lines 1 to 12 with rising numbers; B alternates between naming lines 13
 // to 24 the same way and switching lines 1 to 12 without a channel, which
 // reads the current one and writes it back in one access. A lost update
-// shows as a number that falls, in any snapshot taken meanwhile or at the end.
+// shows as a number that falls, in any snapshot taken meanwhile or at the end,
+// or as a switch missing from the history.
 TEST(KorvanectlSetLine, TwoProcessesAtOnceLoseNoUpdate)
 {
     std::string text = "[logger]\r\nName=shared\r\n";
@@ -257,25 +261,25 @@ TEST(KorvanectlSetLine, TwoProcessesAtOnceLoseNoUpdate)
                 + (line <= 12 ? "A" : "B") + "-1\r\nMode=disable\r\n";
     const IniFixture fixture(text);
     constexpr int kRounds = 200;
-    // $1 korvanectl, $2 logger.ini.
+    // $1 korvanectl, $2 logger.ini, $3 the schedule.
     const QString namingA = QStringLiteral(R"(
         i=0
         while [ $i -lt %1 ]; do
-            "$1" --ini "$2" set-line $(( 1 + i % 12 )) vox --channel "A$i" || exit 1
+            "$1" --ini "$2" --schedule "$3" set-line $(( 1 + i % 12 )) vox --channel "A$i" || exit 1
             i=$(( i + 1 ))
         done)").arg(kRounds);
     const QString mixedB = QStringLiteral(R"(
         i=0
         while [ $i -lt %1 ]; do
             if [ $(( i % 2 )) -eq 0 ]; then
-                "$1" --ini "$2" set-line $(( 13 + i / 2 % 12 )) continuous --channel "B$i" || exit 1
+                "$1" --ini "$2" --schedule "$3" set-line $(( 13 + i / 2 % 12 )) continuous --channel "B$i" || exit 1
             else
-                "$1" --ini "$2" set-line $(( 1 + i / 2 % 12 )) vox || exit 1
+                "$1" --ini "$2" --schedule "$3" set-line $(( 1 + i / 2 % 12 )) vox || exit 1
             fi
             i=$(( i + 1 ))
         done)").arg(kRounds);
-    Child a({"sh", "-c", namingA.toStdString(), "sh", KORVANECTL, fixture.ini.string()});
-    Child b({"sh", "-c", mixedB.toStdString(), "sh", KORVANECTL, fixture.ini.string()});
+    Child a({"sh", "-c", namingA.toStdString(), "sh", KORVANECTL, fixture.ini.string(), fixture.schedule.string()});
+    Child b({"sh", "-c", mixedB.toStdString(), "sh", KORVANECTL, fixture.ini.string(), fixture.schedule.string()});
 
     static const QRegularExpression linePattern(R"(\[line(\d\d)\]\r\nChannelName=([AB])(-?\d+)\r\nMode=(\w+)\r\n)");
     std::array<int, 24> seen;
@@ -317,6 +321,9 @@ TEST(KorvanectlSetLine, TwoProcessesAtOnceLoseNoUpdate)
         EXPECT_EQ(seen[line - 1], last) << "line " << line;
         EXPECT_EQ(modes[line - 1], line <= 12 ? "vox" : "continuous") << "line " << line;
     }
+    const std::vector<SwitchEntry> history = ReadJournal((fixture.dir / "history.jsonl").string());
+    EXPECT_EQ(history.size(), 2u * kRounds);
+    EXPECT_TRUE(std::ranges::all_of(history, &SwitchEntry::Written));
 }
 
 } // namespace

@@ -47,6 +47,18 @@ TEST(KorvanectlInvocation, BadUsageExitsWith2BeforeTouchingAFile)
         {{"set-line", "25", "vox"}, "not '25'"},
         {{"set-line", "three", "vox"}, "not 'three'"},
         {{"set-line", "3", "Vox"}, "the mode is disable, vox or continuous, not 'Vox'"},
+        {{"history", "extra"}, "history takes 0 arguments"},
+        {{"history", "--line", "0"}, "the line is a number from 1 to 24, not '0'"},
+        {{"history", "--line", "25"}, "not '25'"},
+        {{"history", "--line", "1.5"}, "not '1.5'"},
+        {{"history", "--since", "2024-02-30T08:00:00"}, "bad moment '2024-02-30T08:00:00'"},
+        {{"history", "--until", "yesterday"}, "bad moment 'yesterday'"},
+        {{"history", "--at", "2024-03-10T08:00:00"}, "--at applies to events only"},
+        {{"history", "--channel", "A"}, "--channel applies to set-line only"},
+        {{"history", "--status", "status.json"}, "--status applies to status only"},
+        {{"events", "--line", "3"}, "--line applies to history only"},
+        {{"set-line", "3", "vox", "--since", "2024-03-10T08:00:00"}, "--since applies to history only"},
+        {{"status", "--until", "2024-03-10T08:00:00"}, "--until applies to history only"},
     };
     for (const auto& c : cases) {
         const CliResult result = RunCli(QStringList{"--ini", ini, "--schedule", ini} + c.arguments);
@@ -64,7 +76,8 @@ TEST(KorvanectlInvocation, HelpAndVersion)
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* part : {"lines", "check", "events [--at MOMENT]", "set-line N MODE [--channel NAME]",
-                             "manual override", "does not know of it", "--json", "--ini <FILE>", "--schedule <FILE>"})
+                             "manual override", "does not know of it", "--json", "--ini <FILE>", "--schedule <FILE>",
+                             "history [--line N] [--since MOMENT] [--until MOMENT]", "--line <N>"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
     const CliResult version = RunCli({"--version"});
@@ -82,7 +95,8 @@ TEST(KorvanectlInvocation, AnUnreadableOrUnwritableLoggerIniExitsWith3)
     EXPECT_EQ(read.out, "");
     EXPECT_EQ(read.err, "Warning: Ini file reading error. Would you like to browse for it? No\n");
 
-    const CliResult write = RunCli({"--ini", ini, "set-line", "1", "vox", "--channel", "A"});
+    const CliResult write =
+        RunCli({"--ini", ini, "--schedule", Arg(dir / "data.sch"), "set-line", "1", "vox", "--channel", "A"});
     EXPECT_EQ(write.status, 3);
     EXPECT_EQ(write.err, "Warning: Ini file writing error. Would you like to browse for it? No\n");
     EXPECT_FALSE(fs::exists(dir / "missing.ini"));
@@ -125,6 +139,45 @@ TEST(KorvanectlInvocation, DefaultPathsComeFromDataOptBesideTheProgram)
     EXPECT_EQ(defaults.status, 1);
     EXPECT_EQ(defaults.err, "korvanectl: wrong data.opt file format.\n");
     EXPECT_EQ(JsonOf(defaults)["events"].toArray().size(), 0);
+}
+
+// set-line records its switch beside the schedule of data.opt, where history
+// reads it, also when logger.ini is given. A bad data.opt then leaves the
+// defaults and its message, and the switch's exit status as it was.
+TEST(KorvanectlInvocation, SetLineAndHistoryFindTheScheduleInDataOpt)
+{
+    TempDir install;
+    TempDir work;
+    const fs::path program = install / "korvanectl";
+    fs::copy_file(KORVANECTL, program);
+    fs::create_directory(work / "schedule");
+    WriteFileBytes(work / "chosen.ini", "[line02]\r\nChannelName=Chosen\r\nMode=vox\r\n");
+    WriteFileBytes(work / "other.ini", "[line02]\r\nChannelName=Other\r\nMode=vox\r\n");
+    TOptions options((install / "data.opt").string());
+    options.m_IniFile = (work / "chosen.ini").string();
+    options.m_SchFile = (work / "schedule" / "data.sch").string();
+    const auto record = EncodeOptions(options);
+    WriteFileBytes(install / "data.opt", std::string(record.begin(), record.end()));
+    const auto run = [&](const QStringList& arguments) {
+        return RunCli(arguments, {.workingDirectory = work.Path()}, Arg(program));
+    };
+
+    EXPECT_EQ(run({"set-line", "2", "disable"}).status, 0);
+    EXPECT_EQ(run({"--ini", "other.ini", "set-line", "2", "continuous"}).status, 0);
+    const CliResult history = run({"history", "--json"});
+    EXPECT_EQ(history.status, 0) << history.err;
+    const QJsonArray entries = JsonArrayOf(history);
+    ASSERT_EQ(entries.size(), 2) << history.out;
+    EXPECT_EQ(entries[0]["channel"].toString(), "Chosen");
+    EXPECT_EQ(entries[1]["channel"].toString(), "Other");
+    EXPECT_EQ(entries[1]["mode"].toString(), "continuous");
+
+    WriteFileBytes(install / "data.opt", std::string(543, '\0'));
+    const CliResult defaults = run({"--ini", "other.ini", "set-line", "2", "vox"});
+    EXPECT_EQ(defaults.status, 0);
+    EXPECT_EQ(defaults.err, "korvanectl: wrong data.opt file format.\n");
+    EXPECT_EQ(ReadFileBytes(work / "other.ini"), "[line02]\r\nChannelName=Other\r\nMode=vox\r\n");
+    EXPECT_TRUE(fs::exists(work / "history.jsonl")); // beside the default schedule, in the current folder
 }
 
 // korvanectl run with XDG_CONFIG_HOME set, as "nobody" when the test runs as root.

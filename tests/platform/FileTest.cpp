@@ -211,3 +211,66 @@ TEST(ReplaceFileDurably, AFailedWriteLeavesTheOldFileAndNoTemporary)
         }
     }
 }
+
+// A rename only: the hard link keeps the old content (nothing is written in
+// place), a link is followed, and no temporary file is left.
+TEST(ReplaceFileAtomically, ReplacesByARenameOnly)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "korvane.prom", "old content that is longer");
+    fs::create_hard_link(dir / "korvane.prom", dir / "alias");
+    fs::create_symlink("korvane.prom", dir / "link");
+
+    EXPECT_EQ(ReplaceFileAtomically((dir / "link").string(), "new").status, WriteStatus::Ok);
+    EXPECT_EQ(test::ReadFileBytes(dir / "korvane.prom"), "new");
+    EXPECT_EQ(test::ReadFileBytes(dir / "alias"), "old content that is longer");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"alias", "korvane.prom", "link"}));
+
+    const mode_t mask = umask(022);
+    const auto created = ReplaceFileAtomically((dir / "new.prom").string(), "made");
+    umask(mask);
+    EXPECT_EQ(created.status, WriteStatus::Ok);
+    EXPECT_EQ(test::ReadFileBytes(dir / "new.prom"), "made");
+    EXPECT_EQ(Stat(dir / "new.prom").st_mode & 07777, 0644u);
+}
+
+// Where no new file can be made beside it, the old file stays as it was,
+// even when it could be written in place.
+TEST(ReplaceFileAtomically, FailsRatherThanWriteInPlace)
+{
+    test::TempDir dir;
+    EXPECT_EQ(ReplaceFileAtomically((dir / "missing" / "korvane.prom").string(), "new").status,
+              WriteStatus::CreateFailed);
+    if (const std::string why = test::WhyNobodyCannotUseTempFolders(); !why.empty())
+        GTEST_SKIP() << "the closed folder needs \"nobody\": " << why;
+    const fs::path folder = dir / "textfile";
+    const fs::path file = folder / "korvane.prom";
+    fs::create_directory(folder);
+    test::WriteFileBytes(file, "old");
+    const int status = RunUnprivileged(dir.Path(), [&] {
+        chmod(file.c_str(), 0666);
+        chmod(folder.c_str(), 0555);
+        return static_cast<int>(ReplaceFileAtomically(file.string(), "new").status);
+    });
+    EXPECT_EQ(status, static_cast<int>(WriteStatus::CreateFailed));
+    EXPECT_EQ(test::ReadFileBytes(file), "old");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"korvane.prom"});
+}
+
+TEST(ReplaceFileAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "korvane.prom";
+    test::WriteFileBytes(file, "old");
+    // A file size limit makes the write fail as a full disk would.
+    const test::ChildResult run = test::RunChild(
+        [&] {
+            const auto result = ReplaceFileAtomically(file.string(), std::string(4096, 'n'));
+            return result.status == WriteStatus::WriteFailed && result.error == EFBIG ? 0 : 1;
+        },
+        {.fileSizeLimit = 16});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadFileBytes(file), "old");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"korvane.prom"});
+}

@@ -6,11 +6,13 @@
 #include "history/JournalFollower.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "platform/Clock.h"
+#include "platform/File.h"
 #include "platform/NamedMutex.h"
 #include "schedule/ScheduleFile.h"
 #include "service/ServiceStatus.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -69,10 +72,12 @@ protected:
         ASSERT_TRUE(WriteScheduleFile(schedule.string(), mutex, events).Ok());
     }
 
-    test::Child Start() const
+    test::Child Start(const std::vector<std::string>& more = {}) const
     {
-        return test::Child({KORVANED, "--ini", ini.string(), "--schedule", schedule.string(), "--status",
-                            status.string()});
+        std::vector<std::string> argv = {KORVANED,          "--ini",    ini.string(),   "--schedule",
+                                         schedule.string(), "--status", status.string()};
+        argv.insert(argv.end(), more.begin(), more.end());
+        return test::Child(argv);
     }
 
     // The Mode of every line section, or nothing when the file is away.
@@ -340,6 +345,144 @@ TEST_F(ServiceTest, TheHistoryHoldsEverySwitchAndAnEditByHandOnce)
     expect(history[1], 3, "continuous", "disable", SwitchCause::Outside);
     EXPECT_FALSE(history[1].event);
     expect(history[2], 2, "disable", "vox", SwitchCause::Suspend);
+}
+
+// The status of parse_metrics.py when the Prometheus client is not
+// installed, and of a program that cannot be started.
+constexpr int kParserMissing = 77;
+constexpr int kNoProgram = 127;
+
+// The samples of the metrics file at `path` as the Prometheus client's
+// parser reads them (see parse_metrics.py).
+nlohmann::json ParsedMetrics(const std::filesystem::path& path)
+{
+    const test::ChildResult parsed = test::RunProgram({KORVANE_METRICS_PYTHON, PARSE_METRICS, path.string()});
+    EXPECT_EQ(parsed.status, 0) << parsed.err << "\n" << test::ReadFileBytes(path);
+    return parsed.status == 0 ? nlohmann::json::parse(parsed.out) : nlohmann::json::array();
+}
+
+// The value of the sample `name` with exactly `labels`; NaN, and a failure,
+// when there is none.
+double SampleValue(const nlohmann::json& samples, const std::string& name,
+                   const std::map<std::string, std::string>& labels = {})
+{
+    for (const nlohmann::json& sample : samples)
+        if (sample.at("name") == name && sample.at("labels").get<std::map<std::string, std::string>>() == labels)
+            return sample.at("value").get<double>();
+    ADD_FAILURE() << "no sample " << name << " in " << samples.dump(1);
+    return std::nan("");
+}
+
+// korvaned with --metrics: the file follows the lines, the switches by cause
+// and an outside change, and is left at the end with every line it held
+// off; a channel name with a quote, a backslash and a line feed reaches the
+// parser intact.
+TEST_F(ServiceTest, MetricsFileFollowsTheSwitchesAndParses)
+{
+    const test::ChildResult probe = test::RunProgram({KORVANE_METRICS_PYTHON, PARSE_METRICS});
+    if (probe.status == kParserMissing || probe.status == kNoProgram)
+        GTEST_SKIP() << "no parser of the metrics here (" << KORVANE_METRICS_PYTHON << "): " << probe.err;
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::filesystem::path folder = dir / "textfile";
+    const std::filesystem::path metrics = folder / "korvane.prom";
+    std::filesystem::create_directory(folder);
+    SchEvents events;
+    events.push_back(Always("On", 0));
+    WriteSchedule(events);
+    const auto unixNow = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    const double started = unixNow();
+    test::Child service = Start({"--metrics", metrics.string()});
+
+    const auto holds = [&](const std::string& line) {
+        return test::ReadFileBytes(metrics).find("\n" + line + "\n") != std::string::npos;
+    };
+    ASSERT_TRUE(Within(4s, [&] {
+        return std::filesystem::exists(metrics)
+               && holds(R"(korvane_line_mode{line="1",section="line01",channel="1"} 1)");
+    })) << service.Wait(0ms).err;
+
+    const std::string channel = "Say \"hi\"\n\\o/";
+    ASSERT_EQ(ReplaceFileAtomically(ini.string(), "[line01]\r\nChannelName=1\r\nMode=vox\r\n"
+                                                  "[line02]\r\nChannelName=Two\r\nMode=disable\r\n"
+                                                  "[line03]\r\nChannelName="
+                                                      + channel + "\r\nMode=continuous\r\n")
+                  .status,
+              WriteStatus::Ok);
+    ASSERT_TRUE(Within(3s, [&] { return holds(R"(korvane_switches_total{cause="outside",result="written"} 1)"); }))
+        << test::ReadFileBytes(metrics);
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    ASSERT_EQ(ended.status, 0) << ended.err;
+
+    const nlohmann::json samples = ParsedMetrics(metrics);
+    const auto line = [](const char* number, const char* section, const std::string& name) {
+        return std::map<std::string, std::string>{{"line", number}, {"section", section}, {"channel", name}};
+    };
+    EXPECT_EQ(SampleValue(samples, "korvane_line_mode", line("1", "line01", "1")), 0) << "switched off at the end";
+    EXPECT_EQ(SampleValue(samples, "korvane_line_mode", line("2", "line02", "Two")), 0);
+    EXPECT_EQ(SampleValue(samples, "korvane_line_mode", line("3", "line03", channel)), 2);
+    const auto switches = [&](const char* cause, const char* result) {
+        return SampleValue(samples, "korvane_switches_total", {{"cause", cause}, {"result", result}});
+    };
+    EXPECT_EQ(switches("schedule", "written"), 1);
+    EXPECT_EQ(switches("suspend", "written"), 1);
+    EXPECT_EQ(switches("outside", "written"), 1);
+    EXPECT_EQ(switches("schedule", "failed"), 0);
+    EXPECT_EQ(SampleValue(samples, "korvane_switch_latency_seconds_count"), 1) << "the scheduled switch alone";
+    EXPECT_EQ(SampleValue(samples, "korvane_switch_latency_seconds_bucket", {{"le", "+Inf"}}), 1);
+    EXPECT_GE(SampleValue(samples, "korvane_switch_latency_seconds_sum"), 0);
+    EXPECT_EQ(SampleValue(samples, "korvane_logger_ini_problem"), 0);
+    EXPECT_EQ(SampleValue(samples, "korvane_logger_ini_failures_total"), 0);
+    const double lastWalk = SampleValue(samples, "korvane_last_walk_timestamp_seconds");
+    EXPECT_GE(lastWalk, std::floor(started));
+    EXPECT_LE(lastWalk, unixNow());
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"korvane.prom"}) << "no temporary file is left";
+}
+
+// A metrics file that cannot be written is logged once and stops nothing;
+// the file shows a logger.ini that is away as a problem, and the lines once
+// it is back.
+TEST_F(ServiceTest, MetricsThatCannotBeWrittenAreLoggedOnceAndStopNothing)
+{
+    const std::filesystem::path folder = dir / "textfile";
+    const std::filesystem::path metrics = folder / "korvane.prom";
+    std::filesystem::remove(ini);
+    SchEvents events;
+    events.push_back(Always("On", 0));
+    WriteSchedule(events);
+    test::Child service = Start({"--metrics", metrics.string()});
+    std::this_thread::sleep_for(2500ms); // a few ticks without the folder
+
+    std::filesystem::create_directory(folder);
+    const auto holds = [&](const std::string& line) {
+        return test::ReadFileBytes(metrics).find("\n" + line + "\n") != std::string::npos;
+    };
+    ASSERT_TRUE(Within(3s, [&] { return std::filesystem::exists(metrics); })) << service.Wait(0ms).err;
+    EXPECT_TRUE(holds("korvane_logger_ini_problem 1")) << test::ReadFileBytes(metrics);
+    EXPECT_FALSE(holds("korvane_logger_ini_failures_total 0")) << test::ReadFileBytes(metrics);
+    EXPECT_EQ(test::ReadFileBytes(metrics).find("korvane_line_mode{"), std::string::npos);
+
+    test::WriteFileBytes(ini, kIniText);
+    EXPECT_TRUE(ModeWithin(3s, "line01", "vox"));
+    EXPECT_TRUE(Within(2s, [&] {
+        return holds(R"(korvane_line_mode{line="1",section="line01",channel="1"} 1)")
+               && holds("korvane_logger_ini_problem 0");
+    })) << test::ReadFileBytes(metrics);
+    service.Signal(SIGTERM);
+    const test::ChildResult ended = service.Wait(5s);
+    EXPECT_EQ(ended.status, 0);
+    const std::string problem = "the metrics cannot be written to " + metrics.string() + ": No such file or directory";
+    const std::size_t first = ended.err.find("problem: " + problem);
+    EXPECT_NE(first, std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find("problem: " + problem, first + 1), std::string::npos) << "logged once:\n" << ended.err;
+    EXPECT_NE(ended.err.find("solved: " + problem), std::string::npos) << ended.err;
+    EXPECT_TRUE(std::filesystem::exists(metrics)) << "left for the collector, its last walk growing old";
 }
 
 } // namespace
