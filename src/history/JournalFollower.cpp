@@ -1,6 +1,7 @@
 #include "history/JournalFollower.h"
 
 #include "history/SwitchJournal.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,34 +10,14 @@
 #include <string_view>
 
 namespace korvane {
-namespace {
-
-// A descriptor closed however the read ends.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int Fd() const { return m_Fd; }
-
-private:
-    int m_Fd;
-};
-
-} // namespace
 
 JournalFollower::JournalFollower(std::string path) : m_Path(std::move(path)) {}
 
 void JournalFollower::ReadFrom(const std::string& path, Position& position, std::vector<SwitchEntry>* entries) const
 {
-    const ReadOnlyFile file(path);
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (file.Fd() < 0 || ::fstat(file.Fd(), &status) != 0)
+    if (!file || ::fstat(file.Get(), &status) != 0)
         return;
     const bool sameFile = position.known && position.device == status.st_dev && position.inode == status.st_ino;
     if (!sameFile)
@@ -50,7 +31,7 @@ void JournalFollower::ReadFrom(const std::string& path, Position& position, std:
     std::string text(size - position.offset, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
-        const ssize_t read = ::pread(file.Fd(), text.data() + got, text.size() - got,
+        const ssize_t read = ::pread(file.Get(), text.data() + got, text.size() - got,
                                      static_cast<off_t>(position.offset + got));
         if (read <= 0)
             break;

@@ -27,13 +27,13 @@ OutsideChangeWatch::OutsideChangeWatch(const std::string& journalPath) : m_Journ
     m_Journal.SkipToEnd();
 }
 
-void OutsideChangeWatch::Rebase(const IniLinesRead& read)
+void OutsideChangeWatch::Rebase(const IniLinesRead& read, const std::string& path)
 {
     m_Journal.SkipToEnd();
     m_Known = read.document.LineTexts();
     m_Identity = read.identity;
     m_Changed = {};
-    m_Based = true;
+    m_Watched = path;
 }
 
 void OutsideChangeWatch::FollowJournalAt(const std::string& journalPath)
@@ -42,18 +42,19 @@ void OutsideChangeWatch::FollowJournalAt(const std::string& journalPath)
     m_Journal.SkipToEnd();
 }
 
-std::vector<OutsideChange> OutsideChangeWatch::Wrote(const IniLinesWritten& written)
+std::vector<OutsideChange> OutsideChangeWatch::Wrote(const IniLinesWritten& written, const std::string& path)
 {
     if (written.written.empty())
         return {};
     std::vector<OutsideChange> changes;
-    if (m_Based) {
+    if (m_Watched == path) {
         FollowJournal();
         changes = Compare(written.before);
     } else {
         m_Journal.SkipToEnd();
         m_Known = written.before;
-        m_Based = true;
+        m_Changed = {};
+        m_Watched = path;
     }
     for (const tIniLine& line : written.written) {
         const auto index = static_cast<std::size_t>(line.Index);
@@ -81,9 +82,9 @@ std::vector<OutsideChange> OutsideChangeWatch::Look(LoggerIniFile& ini)
     m_Identity = read->identity;
     if (!read.Ok())
         return {};
-    // Lines never read before are taken as they are.
-    if (!m_Based) {
-        Rebase(read.Value());
+    // Lines of a file not watched before are taken as they are.
+    if (m_Watched != ini.FileName()) {
+        Rebase(read.Value(), ini.FileName());
         return {};
     }
     FollowJournal();

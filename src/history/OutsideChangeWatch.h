@@ -33,15 +33,17 @@ class OutsideChangeWatch {
 public:
     explicit OutsideChangeWatch(const std::string& journalPath);
 
-    // Takes the lines of `read` as Korvane's own: the start, or another file.
-    void Rebase(const IniLinesRead& read);
+    // Takes the lines of `read`, a read of the file at `path`, as Korvane's
+    // own: the start, or another file.
+    void Rebase(const IniLinesRead& read, const std::string& path);
     // Follows the switch history at `journalPath` from its end on: the
     // schedule file moved.
     void FollowJournalAt(const std::string& journalPath);
-    // Takes the lines this process wrote. A line that the file held otherwise
-    // just before the write was changed outside since the last look: those
-    // changes are returned.
-    std::vector<OutsideChange> Wrote(const IniLinesWritten& written);
+    // Takes the lines this process wrote to the file at `path`. A line that
+    // the file held otherwise just before the write was changed outside since
+    // the last look: those changes are returned. A write to another file than
+    // the one watched (the user browsed for it) starts watching that one.
+    std::vector<OutsideChange> Wrote(const IniLinesWritten& written, const std::string& path);
     // Reads `ini` when it changed since the last read or write, and returns
     // the lines changed outside. A file that another access holds, or that
     // cannot be read, is looked at again next time; until one read succeeds
@@ -60,7 +62,7 @@ private:
     std::vector<OutsideChange> Compare(const IniLineTexts& file);
 
     JournalFollower m_Journal;
-    bool m_Based = false;
+    std::optional<std::string> m_Watched; // the file whose lines are known
     IniLineTexts m_Known;
     FileIdentity m_Identity;
     std::array<std::optional<OutsideChange>, kMaxLines> m_Changed{};

@@ -1,5 +1,7 @@
 #include "history/SwitchJournal.h"
 
+#include "platform/UniqueFd.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -44,37 +46,19 @@ int OpenForAppending(const std::string& path)
     }
 }
 
-// A journal file open for appending, closed (and its lock released) however
-// the append ends.
-class OpenJournal {
-public:
-    explicit OpenJournal(const std::string& path) : m_Fd(OpenForAppending(path)) {}
-    ~OpenJournal()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
+// Takes the journal's exclusive lock, waiting a little for another holder.
+bool Lock(int fd)
+{
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    OpenJournal(const OpenJournal&) = delete;
-    OpenJournal& operator=(const OpenJournal&) = delete;
-
-    int Fd() const { return m_Fd; }
-
-    bool Lock() const
-    {
-        const auto until = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(m_Fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-private:
-    int m_Fd;
-};
+    return true;
+}
 
 Failure JournalFailure(const std::string& path, int error)
 {
@@ -114,14 +98,15 @@ Result<> SwitchJournal::Append(std::span<const SwitchEntry> entries)
     // Another process may rotate the file between our open and our lock, and
     // this one may rotate it itself: each turn opens what the path names now.
     for (int turn = 0; turn < 3; ++turn) {
-        const OpenJournal journal(m_Path);
-        if (journal.Fd() < 0)
+        // Closing it releases the lock.
+        const UniqueFd journal(OpenForAppending(m_Path));
+        if (!journal)
             return JournalFailure(m_Path, errno);
-        if (!journal.Lock())
+        if (!Lock(journal.Get()))
             return JournalFailure(m_Path, errno == 0 || errno == EWOULDBLOCK ? EBUSY : errno);
         struct stat opened {};
         struct stat named {};
-        if (::fstat(journal.Fd(), &opened) != 0)
+        if (::fstat(journal.Get(), &opened) != 0)
             return JournalFailure(m_Path, errno);
         if (::stat(m_Path.c_str(), &named) != 0 || !SameFile(opened, named))
             continue;
@@ -130,15 +115,8 @@ Result<> SwitchJournal::Append(std::span<const SwitchEntry> entries)
                 return JournalFailure(m_Path, errno);
             continue;
         }
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t wrote = ::write(journal.Fd(), text.data() + done, text.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return JournalFailure(m_Path, wrote < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(wrote);
-        }
+        if (!WriteAll(journal.Get(), text))
+            return JournalFailure(m_Path, errno);
         return {};
     }
     return JournalFailure(m_Path, EAGAIN);

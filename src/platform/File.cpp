@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include "platform/UniqueFd.h"
+
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -16,44 +18,6 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_Fd(fd) {}
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return m_Fd; }
-    explicit operator bool() const { return m_Fd >= 0; }
-
-    // Closes now; false (with errno) when the close reports a late write error.
-    bool Close()
-    {
-        if (m_Fd < 0)
-            return true;
-        const int fd = m_Fd;
-        m_Fd = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int m_Fd;
-};
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 std::string DirectoryOf(const std::string& path)
 {

@@ -83,7 +83,7 @@ Result<IniLinesWritten> SchedulerService::WriteLines(const std::function<std::ve
     m_Log.Solved(m_Now, kIniSource);
     for (const std::string& refusal : written->refusals)
         m_Log.Write(m_Now, "problem: " + refusal);
-    RecordOutside(m_Watch.Wrote(written.Value()));
+    RecordOutside(m_Watch.Wrote(written.Value(), m_Paths.ini));
     return written;
 }
 
@@ -96,7 +96,7 @@ void SchedulerService::ReadLineTable(SerialDateTime now)
         m_Log.Problem(now, kIniSource, read.Message() + ": " + m_Paths.ini);
         return;
     }
-    m_Watch.Rebase(read.Value());
+    m_Watch.Rebase(read.Value(), m_Paths.ini);
     if (read->found == 0)
         m_Log.Problem(now, kIniSource, m_Paths.ini + " has no line section; no line is switched");
     else

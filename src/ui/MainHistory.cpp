@@ -21,27 +21,29 @@ namespace {
 
 constexpr std::string_view kProgram = "korvane";
 
+// The history's entries of switches or changes that ended just now.
+template <typename Change>
+std::vector<SwitchEntry> EntriesNow(const std::vector<Change>& changes)
+{
+    const SerialDateTime now = CurrentClock().Now();
+    std::vector<SwitchEntry> entries;
+    for (const Change& change : changes)
+        entries.push_back(EntryOf(change, now, kProgram));
+    return entries;
+}
+
 } // namespace
 
 void TMainForm::RecordSwitches(const std::vector<LineSwitch>& switches)
 {
     // Beside korvaned no decision of the window reaches the file.
-    if (m_BesideService)
-        return;
-    const SerialDateTime ended = CurrentClock().Now();
-    std::vector<SwitchEntry> entries;
-    for (const LineSwitch& done : switches)
-        entries.push_back(EntryOf(done, ended, kProgram));
-    AppendToHistory(entries);
+    if (!m_BesideService)
+        AppendToHistory(EntriesNow(switches));
 }
 
 void TMainForm::RecordOutside(const std::vector<OutsideChange>& changes)
 {
-    const SerialDateTime found = CurrentClock().Now();
-    std::vector<SwitchEntry> entries;
-    for (const OutsideChange& change : changes)
-        entries.push_back(EntryOf(change, found, kProgram));
-    AppendToHistory(entries);
+    AppendToHistory(EntriesNow(changes));
 }
 
 void TMainForm::AppendToHistory(const std::vector<SwitchEntry>& entries)
@@ -67,7 +69,7 @@ void TMainForm::StartOutsideWatch(const Result<IniLinesRead>& read)
 {
     m_Watch = std::make_unique<OutsideChangeWatch>(JournalPathFor(SchFile()));
     if (read.Ok())
-        m_Watch->Rebase(read.Value());
+        m_Watch->Rebase(read.Value(), g_Options.m_IniFile);
     ShowChangedOutside();
 }
 

@@ -59,7 +59,7 @@ Result<IniLinesWritten> TMainForm::WriteIniLines(const std::function<std::vector
         return attempt;
     });
     if (!written.FailedToAccess() && m_Watch)
-        RecordOutside(m_Watch->Wrote(written.Value()));
+        RecordOutside(m_Watch->Wrote(written.Value(), g_Options.m_IniFile));
     if (written.FailedToAccess()) {
         std::string lines;
         for (const tIniLine& line : currentLines())

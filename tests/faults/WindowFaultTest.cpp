@@ -12,6 +12,8 @@
 #include "options/Options.h"
 #include "ui/Main.h"
 
+#include "history/JournalFollower.h"
+
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -154,7 +156,16 @@ private slots:
             QVERIFY(fs::is_directory(world.Ini()) && fs::is_empty(world.Ini()));
         else
             QVERIFY(test::ReadFileBytes(world.Ini()) == before);
-        QCOMPARE(test::FolderNames(world.Folder()), (std::set<std::string>{"data.sch", "logger.ini"}));
+        // Beside them, the switch history, which tells of the failed write
+        // before the question (on the full disk it cannot be written either).
+        QCOMPARE(test::FolderNames(world.Folder()), (std::set<std::string>{"data.sch", "history.jsonl", "logger.ini"}));
+        if (folder) {
+            const std::vector<SwitchEntry> history = ReadJournal((world.Folder() / "history.jsonl").string());
+            QCOMPARE(history.size(), std::size_t(browse ? 2 : 1));
+            QCOMPARE(history[0].result, std::string(kIniWritingError));
+            if (browse)
+                QVERIFY(history[1].Written());
+        }
     }
 
     void schChangesSizeWhileRead_data()

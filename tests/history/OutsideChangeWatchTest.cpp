@@ -26,7 +26,7 @@ protected:
         test::WriteFileBytes(iniPath, IniText("disable"));
         const Result<IniLinesRead> read = ini.ReadIniLines();
         EXPECT_TRUE(read.Ok());
-        watch.Rebase(read.Value());
+        watch.Rebase(read.Value(), iniPath);
     }
 
     // Another program rewrites the file, as an editor does: a new file renamed over it.
@@ -61,7 +61,7 @@ TEST_F(OutsideChangeWatchTest, AnEditByHandIsFoundOnceAndShownUntilKorvaneWrites
     const tIniLine off = test::MakeLine(1, "Two", false, LineMode::Vox);
     const Result<IniLinesWritten> written = ini.WriteIniLines({&off, 1});
     ASSERT_TRUE(written.Ok());
-    EXPECT_TRUE(watch.Wrote(written.Value()).empty());
+    EXPECT_TRUE(watch.Wrote(written.Value(), iniPath).empty());
     EXPECT_TRUE(watch.Look(ini).empty()) << "its own write is no outside change";
     ASSERT_EQ(watch.ChangedOutside().size(), 1u);
     EXPECT_EQ(watch.ChangedOutside()[0].index, 2);
@@ -75,7 +75,7 @@ TEST_F(OutsideChangeWatchTest, AChangeJustBeforeKorvanesWriteIsFoundByTheWrite)
     const tIniLine on = test::MakeLine(0, "One", true, LineMode::Vox);
     const Result<IniLinesWritten> written = ini.WriteIniLines({&on, 1});
     ASSERT_TRUE(written.Ok());
-    const std::vector<OutsideChange> changes = watch.Wrote(written.Value());
+    const std::vector<OutsideChange> changes = watch.Wrote(written.Value(), iniPath);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].index, 2);
     EXPECT_TRUE(watch.Look(ini).empty());

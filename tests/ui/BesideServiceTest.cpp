@@ -57,6 +57,8 @@ private slots:
         QCOMPARE(EventNames(ReadFileBytes(world.Sch())), (std::vector<std::string>{"Morning", "New Event"}));
 
         service.Release();
+        // The holder answers before it lets go.
+        QTRY_VERIFY(!NamedMutex::Owner(kServiceMutexName));
         world.clock.Set(At(9, 0, 1));
         form->TimerTimer();
         QVERIFY(StatusBarText(*form).contains("korvaned has stopped"));
