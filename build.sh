@@ -54,10 +54,10 @@ case "${1:-}" in
     build ON
     ctest --test-dir build --output-on-failure -j2
     # Every test again under AddressSanitizer, UndefinedBehaviorSanitizer
-    # and LeakSanitizer, at -O1 as they advise: a third less to compile than
-    # -O2, and reports that keep their source lines.
+    # and LeakSanitizer, at -O1 as they advise and with line tables only: a
+    # third less to compile than -O2 -g, and reports keep their source lines.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF -DKORVANE_WERROR=ON
     cmake --build build-asan
     ctest --test-dir build-asan --output-on-failure -j2
