@@ -4,6 +4,7 @@
 #include "history/JournalFollower.h"
 #include "history/SwitchJournal.h"
 #include "options/Options.h"
+#include "platform/UniqueFd.h"
 #include "prompter/Prompter.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -22,11 +22,8 @@ namespace {
 // read fails: the history must not pass for empty then.
 Result<bool> HistoryFileThere(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
+    if (const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); file)
         return true;
-    }
     if (errno == ENOENT || errno == ENOTDIR)
         return false;
     return Failure{FailureKind::Access, "The switch history cannot be read from " + path + ": " + std::strerror(errno)};

@@ -194,9 +194,9 @@ ServiceStatus SchedulerService::Status() const
     }
     status.lastSwitch = m_LastSwitch;
     for (const OutsideChange& change : m_Watch.ChangedOutside()) {
-        const SwitchEntry entry = EntryOf(change, m_Now, kProgram);
-        status.changedOutside.push_back(
-            {entry.line, entry.section, entry.channel, entry.mode, entry.previous.value_or("")});
+        const IniLineText now = change.now.value_or(IniLineText{});
+        status.changedOutside.push_back({change.index + 1, LineSectionName(change.index), now.channel, now.mode,
+                                         change.previous ? change.previous->mode : ""});
     }
     if (const std::string problem = m_Log.CurrentProblem(); !problem.empty())
         status.error = problem;
