@@ -2,7 +2,16 @@
 
 #include "platform/DateTime.h"
 
+#include <chrono>
+
 namespace korvane {
+
+// Real time, counted in milliseconds as the system clock counts it.
+using RealTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// What the local wall clock reads at `moment`, to the millisecond, by the
+// time zone in force (TZ): the reading the system clock gives then.
+SerialDateTime LocalSerialAt(RealTime moment);
 
 // The local wall clock as a serial date-time with millisecond resolution.
 // Everything that reads the time goes through CurrentClock(), so a test can

@@ -56,6 +56,9 @@ public:
     SerialDateTime GetEventTime(SerialDateTime now, bool next) const;
     // Whether the driven line should be recording at `now`.
     bool IsActive(SerialDateTime now) const;
+    // With stop condition Duration, the end of the run that began at
+    // `occurrence`; IsActive holds before it.
+    SerialDateTime RunEndOf(SerialDateTime occurrence) const;
     // One scheduler tick: evaluates the event at `now` (or switches it off
     // when `suspend` is set), stores the outcome in the driven line and
     // returns whether its Recording flag changed.

@@ -162,25 +162,23 @@ SerialDateTime YearOccurrence(SerialDateTime now, bool next, double S, double P)
     return InRangeOrNone(SerialOfDay(Int(startYear + n * P), unsigned(start.month()), unsigned(start.day())) + Frac(S));
 }
 
-// The end of the run that began at `occurrence`, for StopCondition::Duration.
+} // namespace
+
 // Runs counted in months or years end at 00:00 of their last day.
-SerialDateTime RunEnd(const TSchEvent& event, SerialDateTime occurrence)
+SerialDateTime TSchEvent::RunEndOf(SerialDateTime occurrence) const
 {
     const year_month_day begun = DateOf(occurrence);
-    switch (event.DurationType) {
+    switch (DurationType) {
     case TimeUnit::Months: {
-        const YearMonth end = AddMonths(static_cast<int>(begun.year()), unsigned(begun.month()), event.Duration);
+        const YearMonth end = AddMonths(static_cast<int>(begun.year()), unsigned(begun.month()), Duration);
         return SerialOfDay(end.year, end.month, unsigned(begun.day()));
     }
     case TimeUnit::Years:
-        return SerialOfDay(Int(static_cast<int>(begun.year()) + event.Duration), unsigned(begun.month()),
-                           unsigned(begun.day()));
+        return SerialOfDay(Int(static_cast<int>(begun.year()) + Duration), unsigned(begun.month()), unsigned(begun.day()));
     default:
-        return occurrence + ToDays(event.Duration, event.DurationType);
+        return occurrence + ToDays(Duration, DurationType);
     }
 }
-
-} // namespace
 
 SerialDateTime TSchEvent::GetEventTime(SerialDateTime now, bool next) const
 {
@@ -220,7 +218,7 @@ bool TSchEvent::IsActive(SerialDateTime now) const
     case StopCondition::Time:
         return Frac(now) < EndTime;
     case StopCondition::Duration:
-        return now < RunEnd(*this, occurrence);
+        return now < RunEndOf(occurrence);
     default:
         return true;
     }

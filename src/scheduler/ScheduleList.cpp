@@ -17,6 +17,7 @@ void ScheduleList::SetObserver(ScheduleListObserver* observer)
 
 ScheduleRow& ScheduleList::Append(std::unique_ptr<TSchEvent> event)
 {
+    ++m_Revision;
     auto row = std::make_unique<ScheduleRow>();
     row->position = Count();
     row->event = std::move(event);
@@ -30,6 +31,7 @@ ScheduleRow& ScheduleList::Append(std::unique_ptr<TSchEvent> event)
 
 void ScheduleList::RemoveAt(int position)
 {
+    ++m_Revision;
     m_Observer->RowAboutToBeRemoved(position);
     CountCaption(At(position).caption, -1);
     m_Rows.erase(m_Rows.begin() + position);
@@ -39,6 +41,7 @@ void ScheduleList::RemoveAt(int position)
 
 void ScheduleList::Clear()
 {
+    ++m_Revision;
     m_Observer->AboutToReset();
     m_CaptionCounts.clear();
     m_Rows.clear();
@@ -111,6 +114,7 @@ void ScheduleList::Sort(int column)
 
 void ScheduleList::SetCaption(ScheduleRow& row, std::string caption)
 {
+    ++m_Revision;
     CountCaption(row.caption, -1);
     row.caption = std::move(caption);
     CountCaption(row.caption, +1);

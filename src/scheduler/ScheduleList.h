@@ -4,6 +4,7 @@
 #include "schedule/SchEvent.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -75,6 +76,11 @@ public:
     // The row's text in `column`: its caption, or one of its four texts.
     const std::string& Text(const ScheduleRow& row, int column) const;
 
+    // Counts the changes to the events the list holds: rows added, removed
+    // or named. Every edit of an event ends by naming its row, so a view
+    // that depends on the events' schedules can tell when to look again.
+    std::uint64_t Revision() const { return m_Revision; }
+
     // Sorting: each column keeps its own sign (+1 ascending, -1 descending).
     int ColumnSign(int column) const { return m_ColumnSigns.at(static_cast<std::size_t>(column)); }
     void FlipColumnSign(int column);
@@ -95,6 +101,7 @@ private:
     std::vector<std::unique_ptr<ScheduleRow>> m_Rows;
     std::unordered_map<std::string, int> m_CaptionCounts; // how many rows show each caption
     std::array<int, ColumnCount> m_ColumnSigns{-1, +1, -1, -1, -1};
+    std::uint64_t m_Revision = 0;
 };
 
 } // namespace korvane
