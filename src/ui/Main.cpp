@@ -104,6 +104,8 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
         header->resizeSection(column, moment ? std::max(kColumnWidths[column], momentWidth) : kColumnWidths[column]);
     }
 
+    SetUpTimeline(format);
+
     m_Timer = new QTimer(this);
     m_Timer->setTimerType(Qt::PreciseTimer);
 
@@ -119,6 +121,7 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     ConnectHandler(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
     ConnectHandler(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
     ConnectHandler(ui->aViewHistory, &QAction::triggered, this, &TMainForm::aViewHistoryExecute);
+    ConnectHandler(ui->aViewTimeline, &QAction::triggered, this, &TMainForm::aViewTimelineExecute);
     ConnectHandler(ui->aSettingsOptions, &QAction::triggered, this, &TMainForm::aSettingsOptionsExecute);
     ConnectHandler(ui->aTaskNew, &QAction::triggered, this, &TMainForm::aTaskNewExecute);
     ConnectHandler(ui->aTaskDelete, &QAction::triggered, this, &TMainForm::aTaskDeleteExecute);

@@ -28,6 +28,7 @@ class TMainForm;
 namespace korvane {
 
 class HistoryWindow;
+class TimelinePanel;
 struct WindowPlacement;
 
 // The main window: the view of the scheduler's list, the tick that drives
@@ -68,6 +69,8 @@ public:
     void aViewStatusBarExecute();
     // Opens the switch history, or raises it when it is open.
     void aViewHistoryExecute();
+    // Shows or hides the timeline below the list.
+    void aViewTimelineExecute();
     void aTaskNewExecute();
     void aTaskDeleteExecute();
     void aTaskOptionsExecute();
@@ -150,6 +153,11 @@ private:
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
+    // The timeline: set up hidden below the list, brought up to date at
+    // each tick while it is shown, and a click on a run selects its event.
+    void SetUpTimeline(const DateTimeFormat& format);
+    void TickTimeline();
+    void SelectEvent(const void* identity);
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TScheduler> m_Scheduler;
@@ -157,6 +165,7 @@ private:
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
     QPointer<HistoryWindow> m_History;             // while the switch history is open
+    TimelinePanel* m_Timeline = nullptr;
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown
     int m_Running = 0;                             // handlers under way, nested ones included
     std::deque<std::function<void()>> m_Queued;    // requests that came while a handler ran

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "schedule/DateTimeFormat.h"
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace korvane {
+
+class ScheduleList;
+class TimelineView;
+
+// The timeline below the event list: a header with its legend and the
+// choice of the next 24 hours or 7 days, and the picture, scrolled when
+// its rows do not fit.
+class TimelinePanel final : public QWidget {
+    Q_OBJECT
+public:
+    TimelinePanel(const ScheduleList& list, const DateTimeFormat& format, QWidget* parent = nullptr);
+
+    TimelineView& View() { return *m_View; }
+    // Brings the picture to the clock's present moment.
+    void Tick();
+
+private:
+    TimelineView* m_View = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,331 @@
+#include "ui/TimelineView.h"
+
+#include "scheduler/ScheduleList.h"
+#include "ui/TimelinePalette.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+constexpr int kLabelPadding = 6;
+constexpr int kMinLabelWidth = 72;
+constexpr int kMaxLabelWidth = 200;
+// The arrow at the end of a run that goes on beyond the axis.
+constexpr double kArrowLength = 5;
+
+QString HourText(SerialDateTime wall)
+{
+    const CivilDateTime civil = CivilFromSerial(wall);
+    return QString::asprintf("%02d:%02d", civil.hour, civil.minute);
+}
+
+// A label drawn left-aligned at `x` unless it would run into the previous
+// one or past `right`; returns where the next may start.
+double DrawLabel(QPainter& painter, double x, double baseline, const QString& text, double after, double right)
+{
+    const double width = painter.fontMetrics().horizontalAdvance(text);
+    if (x < after || x + width > right)
+        return after;
+    painter.drawText(QPointF(x, baseline), text);
+    return x + width + 8;
+}
+
+// An arrow pointing out of the bar at its left (`direction` -1) or right end.
+void DrawOpenEnd(QPainter& painter, const QRectF& bar, int direction)
+{
+    if (bar.width() < 3 * kArrowLength)
+        return;
+    const double tip = direction < 0 ? bar.left() + 2 : bar.right() - 2;
+    const double base = tip - direction * kArrowLength;
+    const double middle = bar.center().y();
+    const double half = std::min(kArrowLength, bar.height() / 2 - 2);
+    QPainterPath arrow;
+    arrow.moveTo(tip, middle);
+    arrow.lineTo(base, middle - half);
+    arrow.lineTo(base, middle + half);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, QColor(255, 255, 255, 220));
+}
+
+} // namespace
+
+TimelineView::TimelineView(const ScheduleList& list, const DateTimeFormat& format, QWidget* parent)
+    : QWidget(parent), m_List(list), m_Format(format), m_Keeper(std::chrono::hours(24))
+{
+    setObjectName(QStringLiteral("TimelineView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Relayout();
+}
+
+void TimelineView::SetSpan(std::chrono::hours span)
+{
+    m_Keeper.SetSpan(span);
+}
+
+void TimelineView::Tick(RealTime now)
+{
+    m_Now = now;
+    if (m_Keeper.Refresh(m_List, now)) {
+        m_Lines = TimelineLinesOf(m_List);
+        Relayout();
+        update();
+        return;
+    }
+    const QRect marker = m_Layout.NowMarker(now);
+    if (marker == m_Marker)
+        return;
+    // The strip between the two places of the marker turns to the past.
+    update(m_Marker.united(marker));
+    m_Marker = marker;
+}
+
+QString TimelineView::ToolTipAt(QPointF point) const
+{
+    const SchedulePreview& preview = m_Keeper.Preview();
+    const auto& events = m_Keeper.Events();
+    QStringList parts;
+    if (const int bar = m_Layout.BarAt(point); bar >= 0) {
+        const EventRun& run = preview.runs[m_Layout.Bars()[std::size_t(bar)].run];
+        const QString& line = m_Layout.Rows()[std::size_t(m_Layout.Bars()[std::size_t(bar)].row)].label;
+        parts << QStringLiteral("%1\n%2, %3\nStart: %4%5\nStop: %6%7")
+                     .arg(QString::fromStdString(events[run.event].name), line,
+                          QString::fromLatin1(kModeTexts[std::size_t(run.mode)]),
+                          run.begunBefore ? QStringLiteral("before ") : QString(), MomentText(run.wallStart),
+                          run.endsAfter ? QStringLiteral("after ") : QString(), MomentText(run.wallStop));
+    }
+    if (const int band = m_Layout.BandAt(point); band >= 0) {
+        const RunOverlap& overlap = m_Keeper.Overlaps()[m_Layout.Bands()[std::size_t(band)].overlap];
+        parts << QStringLiteral("Overlap: %1 and %2\nFrom: %3\nTo: %4")
+                     .arg(QString::fromStdString(events[overlap.first].name),
+                          QString::fromStdString(events[overlap.second].name), MomentText(overlap.wallStart),
+                          MomentText(overlap.wallStop));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QSize TimelineView::sizeHint() const
+{
+    return {600, m_Layout.NeededHeight()};
+}
+
+bool TimelineView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = ToolTipAt(help->pos());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, this);
+    return true;
+}
+
+void TimelineView::mousePressEvent(QMouseEvent* event)
+{
+    const int bar = m_Layout.BarAt(event->position());
+    if (event->button() != Qt::LeftButton || bar < 0)
+        return QWidget::mousePressEvent(event);
+    const std::size_t index = m_Keeper.Preview().runs[m_Layout.Bars()[std::size_t(bar)].run].event;
+    emit EventClicked(m_Keeper.Events()[index].identity);
+}
+
+void TimelineView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void TimelineView::Relayout()
+{
+    int labelWidth = kMinLabelWidth;
+    for (const TimelineLine& line : m_Lines)
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(line.label) + 2 * kLabelPadding);
+    m_Metrics.labelWidth = std::min(labelWidth, kMaxLabelWidth);
+    m_Layout = TimelineLayout(m_Keeper.Preview(), m_Keeper.Overlaps(), m_Lines, size(), m_Metrics);
+    setMinimumHeight(m_Layout.NeededHeight());
+    m_Marker = m_Layout.NowMarker(m_Now);
+    m_BarsStale = true;
+}
+
+void TimelineView::paintEvent(QPaintEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_BarsStale || m_Bars.size() != size() * ratio)
+        PaintBars();
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.drawPixmap(exposed, m_Bars, QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    if (m_Marker.isEmpty())
+        return;
+    const QRectF& plot = m_Layout.Plot();
+    const int x = m_Marker.center().x();
+    painter.fillRect(QRectF(plot.left(), plot.top(), x - plot.left(), plot.height()), QColor(0, 0, 0, 22));
+    painter.fillRect(QRectF(x - 0.5, plot.top(), 2, plot.height()), NowColour());
+    QPainterPath head;
+    head.moveTo(m_Marker.left(), m_Marker.top());
+    head.lineTo(m_Marker.right() + 1, m_Marker.top());
+    head.lineTo(x + 0.5, plot.top());
+    head.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(head, NowColour());
+}
+
+void TimelineView::PaintBars()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_Bars = QPixmap(size() * ratio);
+    m_Bars.setDevicePixelRatio(ratio);
+    m_Bars.fill(palette().color(QPalette::Base));
+    QPainter painter(&m_Bars);
+    painter.setFont(font());
+    const QRectF& plot = m_Layout.Plot();
+
+    for (std::size_t i = 0; i < m_Layout.Rows().size(); ++i) {
+        const TimelineLayout::Row& row = m_Layout.Rows()[i];
+        if (i % 2 == 1)
+            painter.fillRect(row.rect, palette().color(QPalette::AlternateBase));
+        const QRect label = row.rect.adjusted(kLabelPadding, 0, -(row.rect.width() - int(plot.left())), 0);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(row.label, Qt::ElideRight, label.width() - kLabelPadding));
+    }
+    if (m_Layout.Rows().empty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect().adjusted(0, int(plot.top()), 0, 0), Qt::AlignCenter,
+                         QStringLiteral("No scheduled events"));
+    }
+    PaintAxis(painter);
+    PaintRuns(painter);
+    PaintClockChanges(painter);
+    m_BarsStale = false;
+}
+
+void TimelineView::PaintAxis(QPainter& painter) const
+{
+    const QRectF& plot = m_Layout.Plot();
+    const double axisBottom = plot.top();
+    painter.fillRect(QRectF(0, 0, width(), axisBottom), palette().color(QPalette::Window));
+    const QColor mid = palette().color(QPalette::Mid);
+    painter.setPen(mid);
+    painter.drawLine(QPointF(0, axisBottom - 0.5), QPointF(width(), axisBottom - 0.5));
+    painter.drawLine(QPointF(plot.left() - 0.5, 0), QPointF(plot.left() - 0.5, plot.bottom()));
+    if (m_Layout.Ticks().empty())
+        return;
+
+    const QFontMetrics metrics = painter.fontMetrics();
+    const double dateBaseline = 2 + metrics.ascent();
+    const double hourBaseline = axisBottom - 6;
+    const double right = width();
+    QColor grid = palette().color(QPalette::Text);
+    grid.setAlpha(28);
+    QColor dayLine = palette().color(QPalette::Text);
+    dayLine.setAlpha(90);
+
+    painter.setPen(palette().color(QPalette::Text));
+    double nextDate = plot.left() + 4;
+    double nextHour = plot.left() - 2;
+    // The date at the axis's start, unless the first day's own date comes too soon after it.
+    const QString startDate = DateText(LocalSerialAt(m_Keeper.Preview().from));
+    const auto firstDay = std::find_if(m_Layout.Ticks().begin(), m_Layout.Ticks().end(),
+                                       [](const TimelineLayout::Tick& t) { return t.dayStart; });
+    if (firstDay == m_Layout.Ticks().end() || firstDay->x > nextDate + metrics.horizontalAdvance(startDate) + 12)
+        nextDate = DrawLabel(painter, nextDate, dateBaseline, startDate, nextDate, right);
+
+    for (const TimelineLayout::Tick& tick : m_Layout.Ticks()) {
+        const double x = std::round(tick.x) + 0.5;
+        if (tick.dayStart) {
+            painter.setPen(dayLine);
+            painter.drawLine(QPointF(x, 0), QPointF(x, plot.bottom()));
+        } else if (tick.labelled) {
+            painter.setPen(grid);
+            painter.drawLine(QPointF(x, axisBottom), QPointF(x, plot.bottom()));
+        }
+        painter.setPen(mid);
+        painter.drawLine(QPointF(x, axisBottom - (tick.labelled ? 5 : 3)), QPointF(x, axisBottom));
+        painter.setPen(palette().color(QPalette::Text));
+        if (tick.dayStart) {
+            nextDate = DrawLabel(painter, x + 4, dateBaseline, DateText(tick.wall), nextDate, right);
+        }
+        if (tick.labelled) {
+            const QString hour = HourText(tick.wall);
+            nextHour = DrawLabel(painter, x - metrics.horizontalAdvance(hour) / 2.0, hourBaseline, hour, nextHour,
+                                 right);
+        }
+    }
+}
+
+void TimelineView::PaintClockChanges(QPainter& painter) const
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const double right = width();
+    for (const TimelineLayout::ClockMark& mark : m_Layout.ClockMarks()) {
+        const double x = std::round(mark.x) + 0.5;
+        painter.setPen(QPen(ClockChangeColour(), 1, Qt::DashLine));
+        painter.drawLine(QPointF(x, 0), QPointF(x, m_Layout.Plot().bottom()));
+        const QString text = QStringLiteral("clock %1 \u2192 %2").arg(HourText(mark.change.before),
+                                                                       HourText(mark.change.after));
+        QRectF box(x + 3, 1, metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+        if (box.right() > right)
+            box.moveRight(x - 3);
+        painter.fillRect(box, palette().color(QPalette::Window));
+        painter.setPen(ClockChangeColour());
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+void TimelineView::PaintRuns(QPainter& painter) const
+{
+    const SchedulePreview& preview = m_Keeper.Preview();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const TimelineLayout::Bar& bar : m_Layout.Bars()) {
+        const EventRun& run = preview.runs[bar.run];
+        QRectF rect = bar.rect;
+        rect.setWidth(std::max(rect.width(), 1.0));
+        const QColor colour = RunColour(run.mode);
+        painter.fillRect(rect, colour);
+        // A run that goes on beyond the axis has no edge there.
+        painter.setPen(QPen(colour.darker(140), 1));
+        const QRectF edge = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawLine(edge.topLeft(), edge.topRight());
+        painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+        if (!run.begunBefore)
+            painter.drawLine(edge.topLeft(), edge.bottomLeft());
+        else
+            DrawOpenEnd(painter, rect, -1);
+        if (!run.endsAfter)
+            painter.drawLine(edge.topRight(), edge.bottomRight());
+        else
+            DrawOpenEnd(painter, rect, +1);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const TimelineLayout::Band& band : m_Layout.Bands()) {
+        QRectF rect = band.rect;
+        rect.setWidth(std::max(rect.width(), 2.0));
+        painter.fillRect(rect, OverlapFill());
+        painter.fillRect(rect, OverlapHatch());
+        painter.setPen(OverlapEdge());
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+QString TimelineView::MomentText(SerialDateTime wall) const
+{
+    return QString::fromStdString(FormatDateTime(wall, m_Format));
+}
+
+QString TimelineView::DateText(SerialDateTime wall) const
+{
+    return QString::fromStdString(FormatDateTime(wall, {m_Format.datePattern, ""})).trimmed();
+}
+
+} // namespace korvane
