@@ -48,8 +48,12 @@ struct LineOn {
     LineMode mode = LineMode::Disable;
 };
 
-// Two events of one line recording at once; `first` comes before `second`
-// in the list, so at a moment where both switch, `second` wins.
+// Two events of one line that fight over it; `first` comes before `second`
+// in the list, so at a tick where both switch, `second` wins. Either both
+// record at once, from `start` until `stop`, for at least one tick; or, a
+// handover, `second` stops at the very tick where `first` starts, and its
+// "disable" is written last: the line stays off for the run of `first`,
+// from `start` until `stop`.
 struct RunOverlap {
     std::size_t first = 0;
     std::size_t second = 0;
@@ -58,6 +62,7 @@ struct RunOverlap {
     RealTime stop;
     SerialDateTime wallStart = 0;
     SerialDateTime wallStop = 0;
+    bool handover = false;
 };
 
 struct SchedulePreview {
@@ -65,7 +70,7 @@ struct SchedulePreview {
     RealTime to;
     std::vector<ClockChange> clockChanges; // from < at <= to
     std::vector<LineOn> initial;           // by line
-    std::vector<LineWrite> writes;         // from < at <= to, by time, list order within a moment
+    std::vector<LineWrite> writes;         // from < at <= to, by the tick that makes them, then list order
     std::vector<EventRun> runs;            // by start, list order within a moment
 };
 
