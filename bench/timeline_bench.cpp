@@ -1,8 +1,9 @@
 // The timeline's cost to the window's tick over 1,000 events, shown at
-// 1000 x 600 pixels: a tick that finds the preview up to date and moves
-// the now marker by a pixel or two (its strip painted), and a tick after a
-// change of the list, which makes the preview again and paints every bar
-// (as the turn of the hour does). The preview alone is measured beside it.
+// 1000 x 600 pixels: a tick that finds the preview up to date and moves the
+// now marker, and the ticks after a change of the list (or the turn of the
+// hour), which have the preview made aside and then paint every bar. Beside
+// them the whole done at once, as when the timeline comes into sight, and
+// the preview alone.
 
 #include "loggerconfig/IniLine.h"
 #include "platform/Clock.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace korvane;
 using namespace std::chrono;
@@ -58,13 +60,27 @@ void Fill(ScheduleList& list)
     }
 }
 
-// Ten past noon, and three minutes later: the same hour, the marker a
-// pixel or two further on.
+// Minutes past noon: the same hour, which keeps the preview.
 RealTime Noon(int minute)
 {
     return RealTimeOf(Day() + (12 * 60 + minute) / 1440.0);
 }
 
+// Counts the paint events of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The view on screen (offscreen) over the list, at ten past noon.
 class Shown {
 public:
     explicit Shown(hours span)
@@ -73,7 +89,7 @@ public:
         m_View.SetSpan(span);
         m_View.resize(1000, 600);
         m_View.show();
-        m_View.Tick(Noon(10));
+        m_View.ShowNow(Noon(10));
         QApplication::processEvents();
     }
     ScheduleList& List() { return m_List; }
@@ -84,42 +100,67 @@ private:
     TimelineView m_View{m_List, kFormat};
 };
 
+// A tick that finds the preview up to date: the marker moves half an hour
+// back or forth, its strip is painted.
 void BM_TimelineTick(benchmark::State& state)
 {
     Shown shown{hours(state.range(0))};
+    PaintCount paints(shown.View());
     int minute = 10;
     for (auto _ : state) {
-        minute = minute == 10 ? 13 : 10;
+        minute = minute == 10 ? 40 : 10;
         shown.View().Tick(Noon(minute));
         QApplication::processEvents();
     }
+    state.counters["paints"] = benchmark::Counter(paints.count, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TimelineTick)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMicrosecond);
 
-void BM_TimelineRecompute(benchmark::State& state)
+// After a change of the list: the tick that has the preview made aside
+// (the events copied), and a later one that takes it, lays it out and
+// paints every bar. The wait for the preview in between is not counted.
+void BM_TimelineTicksForANewPreview(benchmark::State& state)
 {
     Shown shown{hours(state.range(0))};
     ScheduleRow& row = shown.List().At(0);
+    std::string name = "A";
     for (auto _ : state) {
-        shown.List().NameRow(row, row.caption);
+        name = name == "A" ? "B" : "A";
+        shown.List().NameRow(row, name);
         shown.View().Tick(Noon(10));
+        do {
+            state.PauseTiming();
+            std::this_thread::sleep_for(milliseconds(20));
+            state.ResumeTiming();
+            shown.View().Tick(Noon(10));
+        } while (shown.View().Keeper().Events().at(0).name != name);
         QApplication::processEvents();
     }
     state.counters["runs"] = double(shown.View().Keeper().Preview().runs.size());
     state.counters["overlaps"] = double(shown.View().Keeper().Overlaps().size());
 }
-BENCHMARK(BM_TimelineRecompute)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineTicksForANewPreview)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMillisecond);
 
+// The whole at once, as when the timeline is shown or its span changes:
+// the preview made, laid out and every bar painted.
+void BM_TimelineShowNow(benchmark::State& state)
+{
+    Shown shown{hours(state.range(0))};
+    for (auto _ : state) {
+        shown.View().ShowNow(Noon(10));
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TimelineShowNow)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMillisecond);
+
+// The preview alone, as the keeper makes it.
 void BM_PreviewAlone(benchmark::State& state)
 {
     ScheduleList list{kFormat};
     Fill(list);
     PreviewKeeper keeper{hours(state.range(0))};
-    ScheduleRow& row = list.At(0);
-    for (auto _ : state) {
-        list.NameRow(row, row.caption);
-        keeper.Refresh(list, Noon(10));
-    }
+    for (auto _ : state)
+        keeper.RefreshNow(list, Noon(10));
 }
 BENCHMARK(BM_PreviewAlone)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMillisecond);
 

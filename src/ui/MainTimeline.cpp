@@ -40,7 +40,7 @@ void TMainForm::aViewTimelineExecute()
     const int height = splitter->height();
     const int timeline = int(height * kTimelineShare);
     splitter->setSizes({height - timeline, timeline});
-    TickTimeline();
+    m_Timeline->ShowNow();
 }
 
 void TMainForm::TickTimeline()
@@ -55,8 +55,8 @@ void TMainForm::SelectEvent(const void* identity)
         if (Events().At(i).event.get() != identity)
             continue;
         const QModelIndex index = m_List->index(i, 0);
-        ui->ListView->selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ui->ListView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
         static_cast<QAbstractItemView*>(ui->ListViewStyles->currentWidget())->scrollTo(index);
         return;
     }

@@ -30,8 +30,8 @@ std::vector<TimelineLine> TimelineLinesOf(const ScheduleList& list)
         const tIniLine* line = event.DrivenLine();
         if (!line || event.Defect())
             continue;
-        labels.try_emplace(line->Index + 1, QString::fromStdString(LineSectionName(line->Index) + " "
-                                                                   + event.ChannelText()).trimmed());
+        labels.try_emplace(line->Index + 1,
+                           QString::fromStdString(LineSectionName(line->Index) + " " + event.ChannelText()).trimmed());
     }
     std::vector<TimelineLine> lines;
     for (auto& [line, label] : labels)
@@ -44,8 +44,7 @@ TimelineLayout::TimelineLayout(const SchedulePreview& preview, const std::vector
     : m_Metrics(metrics), m_From(preview.from), m_To(preview.to)
 {
     const double plotWidth = std::max(0, size.width() - metrics.labelWidth - metrics.rightMargin);
-    m_Plot = QRectF(metrics.labelWidth, metrics.axisHeight, plotWidth,
-                    double(lines.size()) * metrics.rowHeight);
+    m_Plot = QRectF(metrics.labelWidth, metrics.axisHeight, plotWidth, double(lines.size()) * metrics.rowHeight);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QRect rect(0, metrics.axisHeight + int(i) * metrics.rowHeight, size.width(), metrics.rowHeight);
         m_Rows.push_back({lines[i].line, std::move(lines[i].label), rect});
@@ -128,8 +127,8 @@ int TimelineLayout::RowOf(int line) const
 void TimelineLayout::PlaceTicks()
 {
     using std::chrono::hours;
-    const double hourWidth = m_Plot.width() * double(std::chrono::milliseconds(hours(1)).count())
-                             / double((m_To - m_From).count());
+    const double hourWidth =
+        m_Plot.width() * double(std::chrono::milliseconds(hours(1)).count()) / double((m_To - m_From).count());
     const auto roomy = std::find_if(kLabelSteps.begin(), kLabelSteps.end(),
                                     [&](int step) { return step * hourWidth >= m_Metrics.minLabelSpacing; });
     const int step = roomy == kLabelSteps.end() ? kLabelSteps.back() : *roomy;

@@ -28,9 +28,9 @@ std::vector<TimelineLine> TimelineLinesOf(const ScheduleList& list);
 struct TimelineMetrics {
     int labelWidth = 120; // the row labels left of the plot
     int rightMargin = 12;
-    int axisHeight = 36;  // above the rows: dates on top, hours below
+    int axisHeight = 36; // above the rows: dates on top, hours below
     int rowHeight = 22;
-    int barInset = 4;     // between a row's edge and its bars
+    int barInset = 4;         // between a row's edge and its bars
     int minLabelSpacing = 44; // between two hour labels
 };
 

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 
 namespace korvane {
 
@@ -20,14 +21,15 @@ inline QColor RunColour(LineMode mode)
     }
 }
 
-inline QColor OverlapFill()
+// A light red hatched with darker lines, as a tile: a texture fills fast.
+inline QBrush OverlapBrush()
 {
-    return QColor(229, 57, 53, 70);
-}
-
-inline QBrush OverlapHatch()
-{
-    return QBrush(QColor(198, 40, 40), Qt::BDiagPattern);
+    constexpr int kTile = 8;
+    QImage tile(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(QColor(229, 57, 53, 70));
+    for (int x = 0; x < kTile; ++x)
+        tile.setPixelColor(x, kTile - 1 - x, QColor(198, 40, 40));
+    return QBrush(tile);
 }
 
 inline QColor OverlapEdge()

@@ -42,13 +42,14 @@ QWidget* LegendEntry(const QString& name, const std::function<void(QPainter&, co
 
 QWidget* RunEntry(LineMode mode, QWidget* parent)
 {
-    return LegendEntry(QString::fromLatin1(kModeTexts[std::size_t(mode)]),
-                       [mode](QPainter& painter, const QRect& rect) {
-                           painter.fillRect(rect, RunColour(mode));
-                           painter.setPen(RunColour(mode).darker(140));
-                           painter.drawRect(rect.adjusted(0, 0, -1, -1));
-                       },
-                       parent);
+    return LegendEntry(
+        QString::fromLatin1(kModeTexts[std::size_t(mode)]),
+        [mode](QPainter& painter, const QRect& rect) {
+            painter.fillRect(rect, RunColour(mode));
+            painter.setPen(RunColour(mode).darker(140));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        },
+        parent);
 }
 
 QToolButton* SpanButton(const QString& text, const char* name, QWidget* parent)
@@ -63,8 +64,7 @@ QToolButton* SpanButton(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& format, QWidget* parent)
-    : QWidget(parent)
+TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& format, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Timeline"));
     m_View = new TimelineView(list, format, this);
@@ -82,7 +82,7 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
     day->setChecked(true);
     connect(spans, &QButtonGroup::idClicked, this, [this](int hours) {
         m_View->SetSpan(std::chrono::hours(hours));
-        Tick();
+        ShowNow();
     });
 
     auto* header = new QHBoxLayout;
@@ -92,14 +92,14 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
     header->addWidget(RunEntry(LineMode::Continuous, this));
     header->addWidget(RunEntry(LineMode::Vox, this));
     header->addWidget(RunEntry(LineMode::Disable, this));
-    header->addWidget(LegendEntry(QStringLiteral("overlap"),
-                                  [](QPainter& painter, const QRect& rect) {
-                                      painter.fillRect(rect, OverlapFill());
-                                      painter.fillRect(rect, OverlapHatch());
-                                      painter.setPen(OverlapEdge());
-                                      painter.drawRect(rect.adjusted(0, 0, -1, -1));
-                                  },
-                                  this));
+    header->addWidget(LegendEntry(
+        QStringLiteral("overlap"),
+        [](QPainter& painter, const QRect& rect) {
+            painter.fillRect(rect, OverlapBrush());
+            painter.setPen(OverlapEdge());
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        },
+        this));
     header->addStretch();
     header->addWidget(day);
     header->addWidget(week);
@@ -120,6 +120,11 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
 void TimelinePanel::Tick()
 {
     m_View->Tick(RealTimeOf(CurrentClock().Now()));
+}
+
+void TimelinePanel::ShowNow()
+{
+    m_View->ShowNow(RealTimeOf(CurrentClock().Now()));
 }
 
 } // namespace korvane

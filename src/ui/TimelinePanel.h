@@ -20,8 +20,10 @@ public:
     TimelinePanel(const ScheduleList& list, const DateTimeFormat& format, QWidget* parent = nullptr);
 
     TimelineView& View() { return *m_View; }
-    // Brings the picture to the clock's present moment.
+    // At each tick while it is shown: the picture at the clock's moment.
     void Tick();
+    // The picture at the clock's moment at once, when it comes into sight.
+    void ShowNow();
 
 private:
     TimelineView* m_View = nullptr;

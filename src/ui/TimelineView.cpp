@@ -11,7 +11,9 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -39,15 +41,24 @@ double DrawLabel(QPainter& painter, double x, double baseline, const QString& te
     return x + width + 8;
 }
 
+// The whole pixels from where a span starts to where it stops, at least
+// `least` wide.
+QRect Pixels(const QRectF& span, int least)
+{
+    const int left = int(std::lround(span.left()));
+    const int right = std::max(left + least, int(std::lround(span.right())));
+    return QRect(left, int(std::lround(span.top())), right - left, int(std::lround(span.height())));
+}
+
 // An arrow pointing out of the bar at its left (`direction` -1) or right end.
-void DrawOpenEnd(QPainter& painter, const QRectF& bar, int direction)
+void DrawOpenEnd(QPainter& painter, const QRect& bar, int direction)
 {
     if (bar.width() < 3 * kArrowLength)
         return;
-    const double tip = direction < 0 ? bar.left() + 2 : bar.right() - 2;
+    const double tip = direction < 0 ? bar.left() + 2 : bar.right() - 1;
     const double base = tip - direction * kArrowLength;
-    const double middle = bar.center().y();
-    const double half = std::min(kArrowLength, bar.height() / 2 - 2);
+    const double middle = bar.top() + bar.height() / 2.0;
+    const double half = std::min(kArrowLength, bar.height() / 2.0 - 2);
     QPainterPath arrow;
     arrow.moveTo(tip, middle);
     arrow.lineTo(base, middle - half);
@@ -74,18 +85,28 @@ void TimelineView::SetSpan(std::chrono::hours span)
 void TimelineView::Tick(RealTime now)
 {
     m_Now = now;
-    if (m_Keeper.Refresh(m_List, now)) {
-        m_Lines = TimelineLinesOf(m_List);
-        Relayout();
-        update();
-        return;
-    }
+    if (m_Keeper.Refresh(m_List, now))
+        return TakePreview();
     const QRect marker = m_Layout.NowMarker(now);
     if (marker == m_Marker)
         return;
     // The strip between the two places of the marker turns to the past.
     update(m_Marker.united(marker));
     m_Marker = marker;
+}
+
+void TimelineView::ShowNow(RealTime now)
+{
+    m_Now = now;
+    m_Keeper.RefreshNow(m_List, now);
+    TakePreview();
+}
+
+void TimelineView::TakePreview()
+{
+    m_Lines = TimelineLinesOf(m_List);
+    Relayout();
+    update();
 }
 
 QString TimelineView::ToolTipAt(QPointF point) const
@@ -104,10 +125,13 @@ QString TimelineView::ToolTipAt(QPointF point) const
     }
     if (const int band = m_Layout.BandAt(point); band >= 0) {
         const RunOverlap& overlap = m_Keeper.Overlaps()[m_Layout.Bands()[std::size_t(band)].overlap];
-        parts << QStringLiteral("Overlap: %1 and %2\nFrom: %3\nTo: %4")
-                     .arg(QString::fromStdString(events[overlap.first].name),
-                          QString::fromStdString(events[overlap.second].name), MomentText(overlap.wallStart),
-                          MomentText(overlap.wallStop));
+        const QString first = QString::fromStdString(events[overlap.first].name);
+        const QString second = QString::fromStdString(events[overlap.second].name);
+        const QString what = overlap.handover
+                                 ? QStringLiteral("%1 stops as %2 starts and switches the line off").arg(second, first)
+                                 : QStringLiteral("Overlap: %1 and %2").arg(first, second);
+        parts << QStringLiteral("%1\nFrom: %2\nTo: %3")
+                     .arg(what, MomentText(overlap.wallStart), MomentText(overlap.wallStop));
     }
     return parts.join(QStringLiteral("\n\n"));
 }
@@ -212,13 +236,14 @@ void TimelineView::PaintBars()
 
 void TimelineView::PaintAxis(QPainter& painter) const
 {
+    // Lines as one-pixel rectangles: the raster engine fills those fastest.
     const QRectF& plot = m_Layout.Plot();
-    const double axisBottom = plot.top();
-    painter.fillRect(QRectF(0, 0, width(), axisBottom), palette().color(QPalette::Window));
+    const int axisBottom = int(plot.top());
+    const int plotBottom = int(std::ceil(plot.bottom()));
+    painter.fillRect(QRect(0, 0, width(), axisBottom), palette().color(QPalette::Window));
     const QColor mid = palette().color(QPalette::Mid);
-    painter.setPen(mid);
-    painter.drawLine(QPointF(0, axisBottom - 0.5), QPointF(width(), axisBottom - 0.5));
-    painter.drawLine(QPointF(plot.left() - 0.5, 0), QPointF(plot.left() - 0.5, plot.bottom()));
+    painter.fillRect(QRect(0, axisBottom - 1, width(), 1), mid);
+    painter.fillRect(QRect(int(plot.left()) - 1, 0, 1, plotBottom), mid);
     if (m_Layout.Ticks().empty())
         return;
 
@@ -242,24 +267,19 @@ void TimelineView::PaintAxis(QPainter& painter) const
         nextDate = DrawLabel(painter, nextDate, dateBaseline, startDate, nextDate, right);
 
     for (const TimelineLayout::Tick& tick : m_Layout.Ticks()) {
-        const double x = std::round(tick.x) + 0.5;
-        if (tick.dayStart) {
-            painter.setPen(dayLine);
-            painter.drawLine(QPointF(x, 0), QPointF(x, plot.bottom()));
-        } else if (tick.labelled) {
-            painter.setPen(grid);
-            painter.drawLine(QPointF(x, axisBottom), QPointF(x, plot.bottom()));
-        }
-        painter.setPen(mid);
-        painter.drawLine(QPointF(x, axisBottom - (tick.labelled ? 5 : 3)), QPointF(x, axisBottom));
-        painter.setPen(palette().color(QPalette::Text));
-        if (tick.dayStart) {
+        const int x = int(std::lround(tick.x));
+        if (tick.dayStart)
+            painter.fillRect(QRect(x, 0, 1, plotBottom), dayLine);
+        else if (tick.labelled)
+            painter.fillRect(QRect(x, axisBottom, 1, plotBottom - axisBottom), grid);
+        const int tickLength = tick.labelled ? 5 : 3;
+        painter.fillRect(QRect(x, axisBottom - tickLength, 1, tickLength), mid);
+        if (tick.dayStart)
             nextDate = DrawLabel(painter, x + 4, dateBaseline, DateText(tick.wall), nextDate, right);
-        }
         if (tick.labelled) {
             const QString hour = HourText(tick.wall);
-            nextHour = DrawLabel(painter, x - metrics.horizontalAdvance(hour) / 2.0, hourBaseline, hour, nextHour,
-                                 right);
+            nextHour =
+                DrawLabel(painter, x - metrics.horizontalAdvance(hour) / 2.0, hourBaseline, hour, nextHour, right);
         }
     }
 }
@@ -272,8 +292,8 @@ void TimelineView::PaintClockChanges(QPainter& painter) const
         const double x = std::round(mark.x) + 0.5;
         painter.setPen(QPen(ClockChangeColour(), 1, Qt::DashLine));
         painter.drawLine(QPointF(x, 0), QPointF(x, m_Layout.Plot().bottom()));
-        const QString text = QStringLiteral("clock %1 \u2192 %2").arg(HourText(mark.change.before),
-                                                                       HourText(mark.change.after));
+        const QString text =
+            QStringLiteral("clock %1 \u2192 %2").arg(HourText(mark.change.before), HourText(mark.change.after));
         QRectF box(x + 3, 1, metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
         if (box.right() > right)
             box.moveRight(x - 3);
@@ -286,35 +306,55 @@ void TimelineView::PaintClockChanges(QPainter& painter) const
 void TimelineView::PaintRuns(QPainter& painter) const
 {
     const SchedulePreview& preview = m_Keeper.Preview();
+    // Whole pixels and colours worked out once per mode keep a thousand
+    // bars on the raster engine's fast path.
+    std::array<QColor, kModeTexts.size()> fills;
+    std::array<QColor, kModeTexts.size()> edges;
+    for (std::size_t mode = 0; mode < fills.size(); ++mode) {
+        fills[mode] = RunColour(LineMode(mode));
+        edges[mode] = fills[mode].darker(140);
+    }
+    for (const TimelineLayout::Bar& bar : m_Layout.Bars()) {
+        const EventRun& run = preview.runs[bar.run];
+        const std::size_t mode = std::size_t(run.mode) < fills.size() ? std::size_t(run.mode) : 0;
+        // The edge, then the fill inside it; a run that goes on beyond the
+        // axis has no edge there.
+        const QRect rect = Pixels(bar.rect, 1);
+        painter.fillRect(rect, edges[mode]);
+        painter.fillRect(rect.adjusted(run.begunBefore ? 0 : 1, 1, run.endsAfter ? 0 : -1, -1), fills[mode]);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     for (const TimelineLayout::Bar& bar : m_Layout.Bars()) {
         const EventRun& run = preview.runs[bar.run];
-        QRectF rect = bar.rect;
-        rect.setWidth(std::max(rect.width(), 1.0));
-        const QColor colour = RunColour(run.mode);
-        painter.fillRect(rect, colour);
-        // A run that goes on beyond the axis has no edge there.
-        painter.setPen(QPen(colour.darker(140), 1));
-        const QRectF edge = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawLine(edge.topLeft(), edge.topRight());
-        painter.drawLine(edge.bottomLeft(), edge.bottomRight());
-        if (!run.begunBefore)
-            painter.drawLine(edge.topLeft(), edge.bottomLeft());
-        else
-            DrawOpenEnd(painter, rect, -1);
-        if (!run.endsAfter)
-            painter.drawLine(edge.topRight(), edge.bottomRight());
-        else
-            DrawOpenEnd(painter, rect, +1);
+        if (run.begunBefore)
+            DrawOpenEnd(painter, Pixels(bar.rect, 1), -1);
+        if (run.endsAfter)
+            DrawOpenEnd(painter, Pixels(bar.rect, 1), +1);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const TimelineLayout::Band& band : m_Layout.Bands()) {
-        QRectF rect = band.rect;
-        rect.setWidth(std::max(rect.width(), 2.0));
-        painter.fillRect(rect, OverlapFill());
-        painter.fillRect(rect, OverlapHatch());
-        painter.setPen(OverlapEdge());
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+
+    // Overlaps that touch in a row are hatched as one.
+    std::vector<QRect> bands;
+    for (const TimelineLayout::Band& band : m_Layout.Bands())
+        bands.push_back(Pixels(band.rect, 2));
+    std::sort(bands.begin(), bands.end(), [](const QRect& a, const QRect& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    std::vector<QRect> merged;
+    for (const QRect& band : bands) {
+        if (!merged.empty() && merged.back().top() == band.top() && band.left() <= merged.back().right() + 1)
+            merged.back().setRight(std::max(merged.back().right(), band.right()));
+        else
+            merged.push_back(band);
+    }
+    const QBrush hatch = OverlapBrush();
+    const QColor edge = OverlapEdge();
+    for (const QRect& band : merged) {
+        painter.fillRect(band, hatch);
+        painter.fillRect(QRect(band.left(), band.top(), band.width(), 1), edge);
+        painter.fillRect(QRect(band.left(), band.bottom(), band.width(), 1), edge);
+        painter.fillRect(QRect(band.left(), band.top(), 1, band.height()), edge);
+        painter.fillRect(QRect(band.right(), band.top(), 1, band.height()), edge);
     }
 }
 

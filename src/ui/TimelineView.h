@@ -29,9 +29,13 @@ public:
     // A new span shows from the next Tick on.
     void SetSpan(std::chrono::hours span);
     std::chrono::hours Span() const { return m_Keeper.Span(); }
-    // Brings the view to `now`: a new preview when the list changed or the
-    // hour turned, else the marker moves when it reaches another pixel.
+    // At each tick: shows a preview made since the last one, and has one
+    // made when the list changed or the hour turned; else the marker moves
+    // when it reaches another pixel.
     void Tick(RealTime now);
+    // Shows the preview at `now` at once, made if need be: when the view
+    // comes into sight or its span changes.
+    void ShowNow(RealTime now);
 
     const PreviewKeeper& Keeper() const { return m_Keeper; }
     const TimelineLayout& Layout() const { return m_Layout; }
@@ -52,6 +56,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Takes the keeper's new preview, and the lines of the list with it.
+    void TakePreview();
     void Relayout();
     void PaintBars();
     void PaintAxis(QPainter& painter) const;

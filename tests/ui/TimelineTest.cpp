@@ -1,5 +1,6 @@
 #include "ui/TimelineLayout.h"
 
+#include "../preview/PreviewSupport.h"
 #include "Controls.h"
 #include "WindowWorld.h"
 #include "platform/FixedText.h"
@@ -107,9 +108,9 @@ private slots:
     {
         Listed listed;
         PreviewKeeper keeper(hours(24));
-        QVERIFY(keeper.Refresh(listed.list, Real(At(7, 20))));
-        const TimelineLayout layout(keeper.Preview(), keeper.Overlaps(), TimelineLinesOf(listed.list),
-                                    QSize(600, 200), kMetrics);
+        keeper.RefreshNow(listed.list, Real(At(7, 20)));
+        const TimelineLayout layout(keeper.Preview(), keeper.Overlaps(), TimelineLinesOf(listed.list), QSize(600, 200),
+                                    kMetrics);
 
         QCOMPARE(layout.Rows().size(), 2u);
         QCOMPARE(layout.Rows()[0].line, 1);
@@ -172,7 +173,7 @@ private slots:
     {
         Listed listed;
         PreviewKeeper keeper(hours(24));
-        keeper.Refresh(listed.list, Real(At(7, 20)));
+        keeper.RefreshNow(listed.list, Real(At(7, 20)));
         const TimelineLayout layout(keeper.Preview(), keeper.Overlaps(), {}, QSize(600, 200), kMetrics);
         QStringList labelled;
         QList<double> dayStarts;
@@ -191,6 +192,30 @@ private slots:
         QCOMPARE(layout.Ticks()[1].x, 120.0);
     }
 
+    // In Europe/Berlin the clock goes back from 03:00 to 02:00 on 25 October
+    // 2026, five real hours after 22:00 the evening before: the axis keeps
+    // real time, so the hour from 02:00 is there twice, the change between.
+    void clockChangeOnTheAxis()
+    {
+        const ScopedTimeZone berlin("Europe/Berlin");
+        ScheduleList empty{kWindowFormat};
+        PreviewKeeper keeper(hours(24));
+        keeper.RefreshNow(empty, Real(At("2026-10-24 22:20")));
+        const TimelineLayout layout(keeper.Preview(), keeper.Overlaps(), {}, QSize(600, 200), kMetrics);
+        QCOMPARE(layout.ClockMarks().size(), 1u);
+        QCOMPARE(layout.ClockMarks()[0].x, 200.0);
+        QCOMPARE(Show(layout.ClockMarks()[0].change.before), std::string("2026-10-25 03:00:00"));
+        QCOMPARE(Show(layout.ClockMarks()[0].change.after), std::string("2026-10-25 02:00:00"));
+        QStringList hours;
+        for (const TimelineLayout::Tick& tick : layout.Ticks())
+            if (tick.x >= 160 && tick.x <= 220)
+                hours << QString::fromStdString(Show(tick.wall));
+        QCOMPARE(hours, QStringList({"2026-10-25 01:00:00", "2026-10-25 02:00:00", "2026-10-25 02:00:00",
+                                     "2026-10-25 03:00:00"}));
+        // 25 real hours: the wall clock ends at 22:00, not 23:00.
+        QCOMPARE(Show(LocalSerialAt(keeper.Preview().to)), std::string("2026-10-25 22:00:00"));
+    }
+
     // A tick within the hour repaints only the marker's strip, and none
     // when the marker stays on its pixel; a change of the list repaints all.
     void aTickRepaintsOnlyTheMarker()
@@ -200,7 +225,7 @@ private slots:
         view.resize(600, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.Tick(Real(At(7, 20)));
+        view.ShowNow(Real(At(7, 20)));
         PaintLog log(view);
         QTRY_COMPARE(log.rects, QList<QRect>({view.rect()}));
 
@@ -215,10 +240,15 @@ private slots:
         QVERIFY(strip.width() < 20);
         QVERIFY(strip.contains(QPoint(int(view.Layout().XOf(Real(At(7, 25)))), int(view.Layout().Plot().top()))));
 
+        // The new preview is made aside and shown by a later tick.
         log.rects.clear();
         listed.list.NameRow(listed.list.At(0), "Renamed");
-        view.Tick(Real(At(7, 25)));
-        QTRY_COMPARE(log.rects, QList<QRect>({view.rect()}));
+        const auto tick = [&] {
+            view.Tick(Real(At(7, 25)));
+            return log.rects;
+        };
+        QTRY_COMPARE(tick(), QList<QRect>({view.rect()}));
+        QCOMPARE(view.Keeper().Events().at(0).name, std::string("Renamed"));
     }
 
     // View > Timeline (Ctrl+T) shows the timeline below the list; the tick
@@ -265,7 +295,8 @@ private slots:
 
         QItemSelectionModel& selection = *ui.ListView->selectionModel();
         for (const std::string name : {"Morning", "Late"}) {
-            QTest::mouseClick(&view, Qt::LeftButton, {}, BarOf(view, name).rect.center().toPoint());
+            const QRectF bar = BarOf(view, name).rect;
+            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(bar.left()) + 2, int(bar.center().y())));
             QCOMPARE(selection.selectedRows().size(), 1);
             QCOMPARE(Caption(*form, selection.selectedRows().front()), QString::fromStdString(name));
             QCOMPARE(selection.currentIndex().row(), selection.selectedRows().front().row());
@@ -275,10 +306,14 @@ private slots:
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(gap), int(early.center().y())));
         QCOMPARE(Caption(*form, selection.selectedRows().front()), QString("Late"));
 
-        // The turn of the hour moves the axis on; 7 days lengthen it.
+        // The turn of the hour moves the axis on, from a later tick; 7 days
+        // lengthen it at once.
         world.clock.Set(At(8, 5));
-        form->TimerTimer();
-        QCOMPARE(view.Keeper().Preview().from, Real(At(8)));
+        const auto tickedFrom = [&] {
+            form->TimerTimer();
+            return view.Keeper().Preview().from;
+        };
+        QTRY_COMPARE(tickedFrom(), Real(At(8)));
         QCOMPARE(view.Keeper().Preview().to, Real(At(9, 0, 0, 0, 1)));
         Control<QToolButton>(*panel, "TimelineWeek")->click();
         QCOMPARE(view.Keeper().Preview().to, Real(At(9, 0, 0, 0, 7)));
@@ -292,7 +327,8 @@ private slots:
         QVERIFY(!panel->isVisible());
         world.clock.Set(At(9, 5));
         form->TimerTimer();
-        QCOMPARE(view.Keeper().Preview().from, Real(At(8)));
+        QTest::qWait(100);
+        QCOMPARE(tickedFrom(), Real(At(8)));
         delete form;
     }
 };
