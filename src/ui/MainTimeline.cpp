@@ -8,12 +8,14 @@
 
 #include <QSplitter>
 
+#include <algorithm>
+
 namespace korvane {
 namespace {
 
-// The share of the window's central height that the timeline takes when it
-// is first shown.
-constexpr double kTimelineShare = 0.45;
+// The most of the window's central height that the timeline takes when it
+// is shown: as much as its rows need up to that.
+constexpr double kMaxTimelineShare = 0.5;
 
 } // namespace
 
@@ -36,11 +38,11 @@ void TMainForm::aViewTimelineExecute()
     m_Timeline->setVisible(shown);
     if (!shown)
         return;
-    auto* splitter = static_cast<QSplitter*>(m_Timeline->parentWidget());
-    const int height = splitter->height();
-    const int timeline = int(height * kTimelineShare);
-    splitter->setSizes({height - timeline, timeline});
     m_Timeline->ShowNow();
+    auto* splitter = static_cast<QSplitter*>(m_Timeline->parentWidget());
+    const int height = splitter->height() - splitter->handleWidth();
+    const int timeline = std::min(m_Timeline->FittingHeight(), int(height * kMaxTimelineShare));
+    splitter->setSizes({height - timeline, timeline});
 }
 
 void TMainForm::TickTimeline()

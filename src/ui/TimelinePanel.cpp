@@ -86,6 +86,7 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
     });
 
     auto* header = new QHBoxLayout;
+    m_Header = header;
     header->setContentsMargins(6, 2, 6, 2);
     header->setSpacing(12);
     header->addWidget(title);
@@ -120,6 +121,11 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
 void TimelinePanel::Tick()
 {
     m_View->Tick(RealTimeOf(CurrentClock().Now()));
+}
+
+int TimelinePanel::FittingHeight() const
+{
+    return m_Header->sizeHint().height() + m_View->sizeHint().height();
 }
 
 void TimelinePanel::ShowNow()

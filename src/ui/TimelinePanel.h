@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QToolButton;
+class QLayout;
 
 namespace korvane {
 
@@ -24,8 +24,11 @@ public:
     void Tick();
     // The picture at the clock's moment at once, when it comes into sight.
     void ShowNow();
+    // The height that shows the header and every row.
+    int FittingHeight() const;
 
 private:
+    QLayout* m_Header = nullptr;
     TimelineView* m_View = nullptr;
 };
 

@@ -138,7 +138,8 @@ QString TimelineView::ToolTipAt(QPointF point) const
 
 QSize TimelineView::sizeHint() const
 {
-    return {600, m_Layout.NeededHeight()};
+    // Room for the note that there are no events.
+    return {600, std::max(m_Layout.NeededHeight(), m_Metrics.axisHeight + 2 * m_Metrics.rowHeight)};
 }
 
 bool TimelineView::event(QEvent* event)
@@ -214,10 +215,12 @@ void TimelineView::PaintBars()
     painter.setFont(font());
     const QRectF& plot = m_Layout.Plot();
 
+    const int gutter = int(plot.left());
+    painter.fillRect(QRect(0, 0, gutter, height()), palette().color(QPalette::Window));
     for (std::size_t i = 0; i < m_Layout.Rows().size(); ++i) {
         const TimelineLayout::Row& row = m_Layout.Rows()[i];
         if (i % 2 == 1)
-            painter.fillRect(row.rect, palette().color(QPalette::AlternateBase));
+            painter.fillRect(row.rect.adjusted(gutter, 0, 0, 0), palette().color(QPalette::AlternateBase));
         const QRect label = row.rect.adjusted(kLabelPadding, 0, -(row.rect.width() - int(plot.left())), 0);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
