@@ -72,11 +72,6 @@ TimelineLayout::TimelineLayout(const SchedulePreview& preview, const std::vector
     PlaceTicks();
 }
 
-QRectF TimelineLayout::Axis() const
-{
-    return QRectF(m_Plot.left(), 0, m_Plot.width(), m_Metrics.axisHeight);
-}
-
 double TimelineLayout::XOf(RealTime moment) const
 {
     if (m_To <= m_From)

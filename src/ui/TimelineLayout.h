@@ -77,8 +77,6 @@ public:
 
     // The area of the rows right of their labels.
     const QRectF& Plot() const { return m_Plot; }
-    // The axis and date band above the plot.
-    QRectF Axis() const;
     // Where `moment` lies, held to the plot's edges.
     double XOf(RealTime moment) const;
     // The pixels the marker of `now` covers, down from the axis's hours

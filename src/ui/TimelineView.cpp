@@ -195,11 +195,12 @@ void TimelineView::paintEvent(QPaintEvent* event)
     const QRectF& plot = m_Layout.Plot();
     const int x = m_Marker.center().x();
     painter.fillRect(QRectF(plot.left(), plot.top(), x - plot.left(), plot.height()), QColor(0, 0, 0, 22));
-    painter.fillRect(QRectF(x - 0.5, plot.top(), 2, plot.height()), NowColour());
+    painter.fillRect(QRect(x, int(plot.top()), 2, int(std::ceil(plot.height()))), NowColour());
     QPainterPath head;
-    head.moveTo(m_Marker.left(), m_Marker.top());
-    head.lineTo(m_Marker.right() + 1, m_Marker.top());
-    head.lineTo(x + 0.5, plot.top());
+    // A head over the line's two pixels, x and x + 1.
+    head.moveTo(x - 4, m_Marker.top());
+    head.lineTo(x + 6, m_Marker.top());
+    head.lineTo(x + 1, plot.top());
     head.closeSubpath();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(head, NowColour());
@@ -221,7 +222,7 @@ void TimelineView::PaintBars()
         const TimelineLayout::Row& row = m_Layout.Rows()[i];
         if (i % 2 == 1)
             painter.fillRect(row.rect.adjusted(gutter, 0, 0, 0), palette().color(QPalette::AlternateBase));
-        const QRect label = row.rect.adjusted(kLabelPadding, 0, -(row.rect.width() - int(plot.left())), 0);
+        const QRect label = row.rect.adjusted(kLabelPadding, 0, gutter - row.rect.width(), 0);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                          fontMetrics().elidedText(row.label, Qt::ElideRight, label.width() - kLabelPadding));
@@ -319,7 +320,7 @@ void TimelineView::PaintRuns(QPainter& painter) const
     }
     for (const TimelineLayout::Bar& bar : m_Layout.Bars()) {
         const EventRun& run = preview.runs[bar.run];
-        const std::size_t mode = std::size_t(run.mode) < fills.size() ? std::size_t(run.mode) : 0;
+        const auto mode = std::size_t(run.mode); // a sound event's mode, within the table
         // The edge, then the fill inside it; a run that goes on beyond the
         // axis has no edge there.
         const QRect rect = Pixels(bar.rect, 1);
