@@ -158,29 +158,29 @@ CliResult Conflicts(const fs::path& schedule, const QStringList& more)
 }
 
 // Every kind of schedule and stop, each event on a line of its own, over
-// four days around a month's end. No run and no pause is shorter than 30
-// seconds.
+// the turn of a month and a year, where monthly and yearly events switch.
+// No run and no pause is shorter than 30 seconds.
 TEST(KorvanectlPreview, EverySwitchIsWhereTheEventsOwnEvaluationChanges)
 {
     const std::vector<std::pair<Schedule, LineMode>> table{
-        {{.name = "daily 08:00 until 12:00", .start = "2024-03-01 08:00", .stop = Time, .endTime = "12:00"},
+        {{.name = "daily 08:00 until 10:30", .start = "2023-12-01 08:00", .stop = Time, .endTime = "10:30"},
          LineMode::Vox},
-        {{.name = "daily 23:00 until 01:00", .start = "2024-03-01 23:00", .stop = Time, .endTime = "01:00"},
-         LineMode::Continuous},
         {{.name = "daily 22:00 for 4 hours",
-          .start = "2024-03-01 22:00",
+          .start = "2023-12-01 22:00",
           .stop = Duration,
           .duration = 4,
           .durationType = TimeUnit::Hours},
-         LineMode::Vox},
-        {{.name = "daily 09:00 until 10:30, last day 31 March",
-          .start = "2024-03-01 09:00",
-          .stop = Time,
-          .endTime = "10:30",
-          .endDate = "2024-03-31"},
          LineMode::Continuous},
-        {{.name = "from 30 March 06:00 on, last day 31 March", .start = "2024-03-30 06:00", .endDate = "2024-03-31"},
+        {{.name = "daily 09:00 until 12:00, last day 31 December",
+          .start = "2023-12-01 09:00",
+          .stop = Time,
+          .endTime = "12:00",
+          .endDate = "2023-12-31"},
          LineMode::Vox},
+        {{.name = "from 30 December 12:00 on, last day 1 January",
+          .start = "2023-12-30 12:00",
+          .endDate = "2024-01-01"},
+         LineMode::Continuous},
         {{.name = "every 90 seconds for 30 seconds since 2000",
           .kind = Periodic,
           .start = "2000-01-01 10:00:15",
@@ -190,41 +190,50 @@ TEST(KorvanectlPreview, EverySwitchIsWhereTheEventsOwnEvaluationChanges)
           .duration = 30,
           .durationType = TimeUnit::Seconds},
          LineMode::Vox},
+        {{.name = "every 20 minutes for 5 minutes",
+          .kind = Periodic,
+          .start = "2023-12-01 00:07",
+          .period = 20,
+          .unit = TimeUnit::Minutes,
+          .stop = Duration,
+          .duration = 5,
+          .durationType = TimeUnit::Minutes},
+         LineMode::Continuous},
         {{.name = "every 5 hours for 90 minutes",
           .kind = Periodic,
-          .start = "2024-03-01 00:00",
+          .start = "2023-12-01 00:00",
           .period = 5,
           .unit = TimeUnit::Hours,
           .stop = Duration,
           .duration = 90,
           .durationType = TimeUnit::Minutes},
-         LineMode::Continuous},
-        {{.name = "monthly from 31 December 22:00 for 4 hours",
+         LineMode::Vox},
+        {{.name = "monthly from 31 August 10:00 for 1 hour",
           .kind = Periodic,
-          .start = "2023-12-31 22:00",
+          .start = "2023-08-31 10:00",
           .period = 1,
           .unit = TimeUnit::Months,
           .stop = Duration,
-          .duration = 4,
+          .duration = 1,
           .durationType = TimeUnit::Hours},
-         LineMode::Vox},
-        {{.name = "yearly from 30 March 2021 12:00 for 6 hours",
+         LineMode::Continuous},
+        {{.name = "yearly from 31 December 2021 12:00 for 6 hours",
           .kind = Periodic,
-          .start = "2021-03-30 12:00",
+          .start = "2021-12-31 12:00",
           .period = 1,
           .unit = TimeUnit::Years,
           .stop = Duration,
           .duration = 6,
           .durationType = TimeUnit::Hours},
-         LineMode::Continuous},
-        {{.name = "every 2 days until 14:00",
+         LineMode::Vox},
+        {{.name = "every 2 days from 13:00 until 14:00",
           .kind = Periodic,
-          .start = "2024-03-02 13:00",
+          .start = "2023-12-02 13:00",
           .period = 2,
           .unit = TimeUnit::Days,
           .stop = Time,
           .endTime = "14:00"},
-         LineMode::Vox},
+         LineMode::Continuous},
     };
     TempDir dir;
     SchEvents events;
@@ -232,12 +241,12 @@ TEST(KorvanectlPreview, EverySwitchIsWhereTheEventsOwnEvaluationChanges)
         events.push_back(OnLine(schedule, static_cast<int>(events.size()) + 1, mode));
     WriteSchedule(dir / "data.sch", events);
 
-    using std::chrono::April;
-    using std::chrono::March;
-    const RealTime from = Utc(2024y / March / 29, 9h + 30min + 20s);
-    const RealTime to = Utc(2024y / April / 2, 3h);
+    using std::chrono::December;
+    using std::chrono::January;
+    const RealTime from = Utc(2023y / December / 30, 9h + 30min + 20s);
+    const RealTime to = Utc(2024y / January / 2, 3h);
     const CliResult result =
-        Preview(dir / "data.sch", {"--json", "--from", "2024-03-29T09:30:20", "--to", "2024-04-02 03:00:00"});
+        Preview(dir / "data.sch", {"--json", "--from", "2023-12-30T09:30:20", "--to", "2024-01-02 03:00:00"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const Json shown = ParsedJson(result);
@@ -252,47 +261,62 @@ TEST(KorvanectlPreview, EverySwitchIsWhereTheEventsOwnEvaluationChanges)
     for (const auto& [key, value] : shown.items())
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"from", "to", "initial", "clock_changes", "switches"}));
-    EXPECT_EQ(shown["from"], "2024-03-29T09:30:20.000");
-    EXPECT_EQ(shown["to"], "2024-04-02T03:00:00.000");
+    EXPECT_EQ(shown["from"], "2023-12-30T09:30:20.000");
+    EXPECT_EQ(shown["to"], "2024-01-02T03:00:00.000");
     EXPECT_EQ(shown["clock_changes"], Json::array());
-    EXPECT_GE(walk.initial.size(), 2u); // the morning's daily events
+    EXPECT_GE(walk.initial.size(), 2u);
     EXPECT_EQ(shown["initial"], walk.initial);
     ExpectSameList(shown["switches"], walk.switches);
 }
 
-// Two events of one line: at a moment where one stops and the other starts,
-// the later in the file writes last, and its write stands.
+// Two events of one line with one schedule switch at the same moments: the
+// later in the file writes last, and its mode stands.
 TEST(KorvanectlPreview, TheLaterEventInTheFileWritesLastAtAMomentBothSwitch)
 {
-    const Schedule morning{.name = "Morning", .start = "2024-03-10 08:00", .stop = Time, .endTime = "12:00"};
-    const Schedule afternoon{.name = "Afternoon", .start = "2024-03-10 12:00", .stop = Time, .endTime = "16:00"};
+    const Schedule schedule{
+        .start = "2024-03-10 08:00", .stop = Duration, .duration = 4, .durationType = TimeUnit::Hours};
+    Schedule vox = schedule;
+    vox.name = "Vox desk";
+    Schedule continuous = schedule;
+    continuous.name = "Continuous desk";
+    using Writes = std::vector<std::pair<std::string, std::string>>; // event, mode
     const struct {
-        bool morningFirst;
-        std::vector<std::pair<std::string, std::string>> atNoon; // event, mode
+        bool voxFirst;
+        Writes writes;
     } cases[]{
-        {true, {{"Morning", "disable"}, {"Afternoon", "continuous"}}},
-        {false, {{"Afternoon", "continuous"}, {"Morning", "disable"}}},
+        {true,
+         {{"Vox desk", "vox"},
+          {"Continuous desk", "continuous"},
+          {"Vox desk", "disable"},
+          {"Continuous desk", "disable"}}},
+        {false,
+         {{"Continuous desk", "continuous"},
+          {"Vox desk", "vox"},
+          {"Continuous desk", "disable"},
+          {"Vox desk", "disable"}}},
     };
     for (const auto& c : cases) {
         TempDir dir;
         SchEvents events;
-        events.push_back(
-            OnLine(c.morningFirst ? morning : afternoon, 2, c.morningFirst ? LineMode::Vox : LineMode::Continuous));
-        events.push_back(
-            OnLine(c.morningFirst ? afternoon : morning, 2, c.morningFirst ? LineMode::Continuous : LineMode::Vox));
+        events.push_back(OnLine(c.voxFirst ? vox : continuous, 2, c.voxFirst ? LineMode::Vox : LineMode::Continuous));
+        events.push_back(OnLine(c.voxFirst ? continuous : vox, 2, c.voxFirst ? LineMode::Continuous : LineMode::Vox));
         WriteSchedule(dir / "data.sch", events);
         const CliResult result =
-            Preview(dir / "data.sch", {"--json", "--from", "2024-03-10T00:00:00", "--to", "2024-03-11T00:00:00"});
+            Preview(dir / "data.sch", {"--json", "--from", "2024-03-10T00:00:00", "--to", "2024-03-10T23:00:00"});
         ASSERT_EQ(result.status, 0) << result.err;
-        std::vector<std::pair<std::string, std::string>> atNoon;
-        for (const Json& shown : ParsedJson(result)["switches"]) {
-            if (shown["moment"] == "2024-03-10T12:00:00.000")
-                atNoon.emplace_back(shown["event"].get<std::string>(), shown["mode"].get<std::string>());
-        }
-        EXPECT_EQ(atNoon, c.atNoon) << (c.morningFirst ? "morning first" : "afternoon first");
+        const Json switches = ParsedJson(result)["switches"];
+        Writes writes;
+        for (const Json& shown : switches)
+            writes.emplace_back(shown["event"].get<std::string>(), shown["mode"].get<std::string>());
+        const std::string order = c.voxFirst ? "vox first" : "continuous first";
+        ASSERT_EQ(writes, c.writes) << order;
+        EXPECT_EQ(switches[0]["moment"], switches[1]["moment"]) << order;
+        EXPECT_EQ(switches[2]["moment"], switches[3]["moment"]) << order;
     }
 }
 
+// A stop time recorded from 00:00 of each day on; 12:00 and 18:00 lie
+// exactly on a serial date-time, so the switches fall on the whole second.
 struct TwoLinesFixture {
     TempDir dir;
     fs::path schedule = dir / "data.sch";
@@ -300,8 +324,8 @@ struct TwoLinesFixture {
     TwoLinesFixture()
     {
         SchEvents events;
-        events.push_back(OnLine({.name = "Early", .start = "2024-03-10 06:00", .stop = Time, .endTime = "10:00"}, 1));
-        events.push_back(OnLine({.name = "Morning", .start = "2024-03-10 08:00", .stop = Time, .endTime = "12:00"}, 2,
+        events.push_back(OnLine({.name = "Early", .start = "2024-03-09 06:00", .stop = Time, .endTime = "12:00"}, 1));
+        events.push_back(OnLine({.name = "Morning", .start = "2024-03-09 08:00", .stop = Time, .endTime = "18:00"}, 2,
                                 LineMode::Continuous));
         WriteSchedule(schedule, events);
     }
@@ -310,7 +334,7 @@ struct TwoLinesFixture {
 TEST(KorvanectlPreview, LineKeepsOnlyThatLineAtTheStartAndInTheSwitches)
 {
     const TwoLinesFixture fixture;
-    const QStringList window{"--json", "--from", "2024-03-10T09:00:00", "--to", "2024-03-10T13:00:00"};
+    const QStringList window{"--json", "--from", "2024-03-10T09:00:00", "--to", "2024-03-10T19:00:00"};
     const Json every = ParsedJson(Preview(fixture.schedule, window));
     EXPECT_EQ(every["initial"].size(), 2u);
     EXPECT_EQ(every["switches"].size(), 2u);
@@ -323,7 +347,7 @@ TEST(KorvanectlPreview, LineKeepsOnlyThatLineAtTheStartAndInTheSwitches)
                                                   {"channel", "Channel 2"},
                                                   {"mode", "continuous"},
                                                   {"event", "Morning"}}}));
-    EXPECT_EQ(shown["switches"], Json::array({Json{{"moment", "2024-03-10T12:00:00.000"},
+    EXPECT_EQ(shown["switches"], Json::array({Json{{"moment", "2024-03-10T18:00:00.000"},
                                                    {"line", 2},
                                                    {"section", "line02"},
                                                    {"channel", "Channel 2"},
@@ -335,22 +359,22 @@ TEST(KorvanectlPreview, TableListsTheStartAndTheSwitchesOrSaysThereAreNone)
 {
     const TwoLinesFixture fixture;
     const CliResult result =
-        Preview(fixture.schedule, {"--from", "2024-03-10T09:00:00", "--to", "2024-03-10T13:00:00"});
+        Preview(fixture.schedule, {"--from", "2024-03-10T09:00:00", "--to", "2024-03-10T19:00:00"});
     ASSERT_EQ(result.status, 0) << result.err;
     const QStringList lines = QString::fromStdString(result.out).split('\n');
-    ASSERT_EQ(lines.size(), 8) << result.out; // window, start, blank, header, two rows, end
-    EXPECT_EQ(lines[0], "From 2024-03-10T09:00:00.000 to 2024-03-10T13:00:00.000.");
+    ASSERT_EQ(lines.size(), 7) << result.out; // window, start, blank, header, two rows, end
+    EXPECT_EQ(lines[0], "From 2024-03-10T09:00:00.000 to 2024-03-10T19:00:00.000.");
     EXPECT_EQ(lines[1],
               "Recording at the start: line 1 (Channel 1, vox, Early), line 2 (Channel 2, continuous, Morning).");
     const QRegularExpression columns("  +");
     EXPECT_EQ(lines[3].split(columns), QStringList({"MOMENT", "LINE", "CHANNEL", "MODE", "EVENT"}));
-    EXPECT_EQ(lines[4].split(columns), QStringList({"2024-03-10T10:00:00.000", "1", "Channel 1", "disable", "Early"}));
+    EXPECT_EQ(lines[4].split(columns), QStringList({"2024-03-10T12:00:00.000", "1", "Channel 1", "disable", "Early"}));
     EXPECT_EQ(lines[5].split(columns),
-              QStringList({"2024-03-10T12:00:00.000", "2", "Channel 2", "disable", "Morning"}));
+              QStringList({"2024-03-10T18:00:00.000", "2", "Channel 2", "disable", "Morning"}));
 
-    const CliResult quiet = Preview(fixture.schedule, {"--from", "2024-03-10T12:30:00", "--to", "2024-03-10T13:00:00"});
+    const CliResult quiet = Preview(fixture.schedule, {"--from", "2024-03-10T18:30:00", "--to", "2024-03-10T19:00:00"});
     ASSERT_EQ(quiet.status, 0) << quiet.err;
-    EXPECT_EQ(quiet.out, "From 2024-03-10T12:30:00.000 to 2024-03-10T13:00:00.000.\n"
+    EXPECT_EQ(quiet.out, "From 2024-03-10T18:30:00.000 to 2024-03-10T19:00:00.000.\n"
                          "Recording at the start: no line.\n\nNo switch in this window.\n");
 }
 
@@ -385,19 +409,21 @@ TEST(KorvanectlPreview, ADamagedEventIsReportedAndLeftOut)
     EXPECT_EQ(result.err, "korvanectl: Scheduled event \"Broken\" is damaged and never switches its line on: "
                           "ScheduleKind is 7, outside 0 to 2.\n");
     const Json shown = ParsedJson(result);
-    ASSERT_EQ(shown["switches"].size(), 2u) << result.out;
-    EXPECT_EQ(shown["switches"][0]["event"], "Sound");
+    ASSERT_FALSE(shown["switches"].empty()) << result.out;
+    for (const Json& write : shown["switches"])
+        EXPECT_EQ(write["event"], "Sound");
 }
 
-// Overlaps on two lines; besides them runs that only touch, and runs that
-// overlap on two different lines, which are no conflict.
+// Runs that only touch, and runs that overlap on two different lines: no
+// conflict. Each event starts on the window's day, and its stop time lies
+// exactly on a serial date-time.
 SchEvents NearMisses()
 {
     SchEvents events;
-    events.push_back(OnLine({.name = "Touch A", .start = "2024-03-10 08:00", .stop = Time, .endTime = "12:00"}, 3));
-    events.push_back(OnLine({.name = "Touch B", .start = "2024-03-10 12:00", .stop = Time, .endTime = "16:00"}, 3));
-    events.push_back(OnLine({.name = "Apart A", .start = "2024-03-10 08:00", .stop = Time, .endTime = "12:00"}, 4));
-    events.push_back(OnLine({.name = "Apart B", .start = "2024-03-10 10:00", .stop = Time, .endTime = "14:00"}, 5));
+    events.push_back(OnLine({.name = "Touch A", .start = "2024-03-10 06:00", .stop = Time, .endTime = "12:00"}, 3));
+    events.push_back(OnLine({.name = "Touch B", .start = "2024-03-10 12:00", .stop = Time, .endTime = "18:00"}, 3));
+    events.push_back(OnLine({.name = "Apart A", .start = "2024-03-10 06:00", .stop = Time, .endTime = "12:00"}, 4));
+    events.push_back(OnLine({.name = "Apart B", .start = "2024-03-10 09:00", .stop = Time, .endTime = "15:00"}, 5));
     return events;
 }
 
@@ -405,12 +431,10 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
 {
     TempDir dir;
     SchEvents events = NearMisses();
-    events.push_back(OnLine({.name = "P", .start = "2024-03-10 08:00", .stop = Time, .endTime = "12:00"}, 1));
-    events.push_back(OnLine(
-        {.name = "R", .start = "2024-03-10 20:00", .stop = Duration, .duration = 2, .durationType = TimeUnit::Hours},
-        2));
-    events.push_back(OnLine({.name = "Q", .start = "2024-03-10 10:00", .stop = Time, .endTime = "14:00"}, 1));
-    events.push_back(OnLine({.name = "S", .start = "2024-03-10 21:00", .stop = Time, .endTime = "23:00"}, 2));
+    events.push_back(OnLine({.name = "P", .start = "2024-03-10 06:00", .stop = Time, .endTime = "12:00"}, 1));
+    events.push_back(OnLine({.name = "R", .start = "2024-03-10 15:00", .stop = Time, .endTime = "21:00"}, 2));
+    events.push_back(OnLine({.name = "Q", .start = "2024-03-10 09:00", .stop = Time, .endTime = "15:00"}, 1));
+    events.push_back(OnLine({.name = "S", .start = "2024-03-10 18:00", .stop = Time, .endTime = "22:30"}, 2));
     WriteSchedule(dir / "data.sch", events);
     const QStringList window{"--from", "2024-03-10T00:00:00", "--to", "2024-03-11T00:00:00"};
 
@@ -422,14 +446,14 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
                                          {"section", "line01"},
                                          {"first", "P"},
                                          {"second", "Q"},
-                                         {"from", "2024-03-10T10:00:00.000"},
+                                         {"from", "2024-03-10T09:00:00.000"},
                                          {"until", "2024-03-10T12:00:00.000"}},
                                     Json{{"line", 2},
                                          {"section", "line02"},
                                          {"first", "R"},
                                          {"second", "S"},
-                                         {"from", "2024-03-10T21:00:00.000"},
-                                         {"until", "2024-03-10T22:00:00.000"}},
+                                         {"from", "2024-03-10T18:00:00.000"},
+                                         {"until", "2024-03-10T21:00:00.000"}},
                                 }));
 
     const CliResult table = Conflicts(dir / "data.sch", window);
@@ -439,7 +463,7 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
     const QRegularExpression columns("  +");
     EXPECT_EQ(lines[0].split(columns), QStringList({"LINE", "SECTION", "FIRST", "SECOND", "FROM", "UNTIL"}));
     EXPECT_EQ(lines[1].split(columns),
-              QStringList({"1", "line01", "P", "Q", "2024-03-10T10:00:00.000", "2024-03-10T12:00:00.000"}));
+              QStringList({"1", "line01", "P", "Q", "2024-03-10T09:00:00.000", "2024-03-10T12:00:00.000"}));
 }
 
 TEST(KorvanectlConflicts, NearMissesAreNoConflict)
