@@ -179,17 +179,19 @@ int RunConflicts(const CommandContext& context, const PreviewWindow& window)
     std::vector<std::string> json;
     std::vector<std::vector<std::string>> table{{"LINE", "SECTION", "FIRST", "SECOND", "FROM", "UNTIL"}};
     for (const RunOverlap& overlap : overlaps) {
-        const std::vector<std::string> row{std::to_string(overlap.line),  SectionOf(overlap.line),
-                                           schedule.Name(overlap.first),  schedule.Name(overlap.second),
-                                           MomentText(overlap.wallStart), MomentText(overlap.wallStop)};
+        const std::string section = SectionOf(overlap.line);
+        const std::string first = schedule.Name(overlap.first);
+        const std::string second = schedule.Name(overlap.second);
+        const std::string from = MomentText(overlap.wallStart);
+        const std::string until = MomentText(overlap.wallStop);
         json.push_back(JsonTextOf(Json{{"line", overlap.line},
-                                       {"section", row[1]},
-                                       {"first", row[2]},
-                                       {"second", row[3]},
-                                       {"from", row[4]},
-                                       {"until", row[5]}},
+                                       {"section", section},
+                                       {"first", first},
+                                       {"second", second},
+                                       {"from", from},
+                                       {"until", until}},
                                   -1));
-        table.push_back(row);
+        table.push_back({std::to_string(overlap.line), section, first, second, from, until});
     }
     if (context.json)
         PrintJsonArray(json);
