@@ -177,26 +177,28 @@ int RunConflicts(const CommandContext& context, const PreviewWindow& window)
     const std::vector<RunOverlap> overlaps = FindOverlaps(preview);
 
     std::vector<std::string> json;
-    std::vector<std::vector<std::string>> table{{"LINE", "SECTION", "FIRST", "SECOND", "FROM", "UNTIL"}};
+    std::vector<std::vector<std::string>> table{{"LINE", "SECTION", "KIND", "FIRST", "SECOND", "FROM", "UNTIL"}};
     for (const RunOverlap& overlap : overlaps) {
         const std::string section = SectionOf(overlap.line);
         const std::string first = schedule.Name(overlap.first);
         const std::string second = schedule.Name(overlap.second);
         const std::string from = MomentText(overlap.wallStart);
         const std::string until = MomentText(overlap.wallStop);
+        const std::string kind = overlap.handover ? "handover" : "overlap";
         json.push_back(JsonTextOf(Json{{"line", overlap.line},
                                        {"section", section},
+                                       {"kind", kind},
                                        {"first", first},
                                        {"second", second},
                                        {"from", from},
                                        {"until", until}},
                                   -1));
-        table.push_back({std::to_string(overlap.line), section, first, second, from, until});
+        table.push_back({std::to_string(overlap.line), section, kind, first, second, from, until});
     }
     if (context.json)
         PrintJsonArray(json);
     else if (overlaps.empty())
-        PrintLine("No two events of one line overlap from " + WindowText(preview) + ".");
+        PrintLine("No two events of one line fight over it from " + WindowText(preview) + ".");
     else
         PrintTable(table);
     return loaded->damaged || !overlaps.empty() ? kExitConflicts : kExitOk;

@@ -52,9 +52,11 @@ Commands:
                          time order, after the lines recording at its start,
                          with the clock's changes; only those of line N
   conflicts [--from MOMENT] [--to MOMENT]
-                         every time two events of one line record at once in
-                         the window (the later in the list wins); exit
-                         status 1 when there is any
+                         every time two events of one line fight over it in
+                         the window: both record at once, or one stops as the
+                         other starts and its disable is written last (the
+                         later in the list wins); exit status 1 when there
+                         is any
 
 Files: without --ini and --schedule, the paths in Korvane's data.opt, else
 Korvane's defaults; while korvaned runs, events, history, preview, conflicts

@@ -435,6 +435,10 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
     events.push_back(OnLine({.name = "R", .start = "2024-03-10 15:00", .stop = Time, .endTime = "21:00"}, 2));
     events.push_back(OnLine({.name = "Q", .start = "2024-03-10 09:00", .stop = Time, .endTime = "15:00"}, 1));
     events.push_back(OnLine({.name = "S", .start = "2024-03-10 18:00", .stop = Time, .endTime = "22:30"}, 2));
+    // Runs that touch, where the one that stops comes later in the list: its
+    // "disable" is written after the other's mode, at the same tick.
+    events.push_back(OnLine({.name = "Late", .start = "2024-03-10 12:00", .stop = Time, .endTime = "18:00"}, 6));
+    events.push_back(OnLine({.name = "Early", .start = "2024-03-10 06:00", .stop = Time, .endTime = "12:00"}, 6));
     WriteSchedule(dir / "data.sch", events);
     const QStringList window{"--from", "2024-03-10T00:00:00", "--to", "2024-03-11T00:00:00"};
 
@@ -444,12 +448,21 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
     EXPECT_EQ(ParsedJson(json), Json::array({
                                     Json{{"line", 1},
                                          {"section", "line01"},
+                                         {"kind", "overlap"},
                                          {"first", "P"},
                                          {"second", "Q"},
                                          {"from", "2024-03-10T09:00:00.000"},
                                          {"until", "2024-03-10T12:00:00.000"}},
+                                    Json{{"line", 6},
+                                         {"section", "line06"},
+                                         {"kind", "handover"},
+                                         {"first", "Late"},
+                                         {"second", "Early"},
+                                         {"from", "2024-03-10T12:00:00.000"},
+                                         {"until", "2024-03-10T18:00:00.000"}},
                                     Json{{"line", 2},
                                          {"section", "line02"},
+                                         {"kind", "overlap"},
                                          {"first", "R"},
                                          {"second", "S"},
                                          {"from", "2024-03-10T18:00:00.000"},
@@ -459,11 +472,11 @@ TEST(KorvanectlConflicts, FindsExactlyTheOverlapsOfOneLineAndExitsWith1)
     const CliResult table = Conflicts(dir / "data.sch", window);
     EXPECT_EQ(table.status, 1);
     const QStringList lines = QString::fromStdString(table.out).split('\n');
-    ASSERT_EQ(lines.size(), 4) << table.out;
+    ASSERT_EQ(lines.size(), 5) << table.out;
     const QRegularExpression columns("  +");
-    EXPECT_EQ(lines[0].split(columns), QStringList({"LINE", "SECTION", "FIRST", "SECOND", "FROM", "UNTIL"}));
+    EXPECT_EQ(lines[0].split(columns), QStringList({"LINE", "SECTION", "KIND", "FIRST", "SECOND", "FROM", "UNTIL"}));
     EXPECT_EQ(lines[1].split(columns),
-              QStringList({"1", "line01", "P", "Q", "2024-03-10T09:00:00.000", "2024-03-10T12:00:00.000"}));
+              QStringList({"1", "line01", "overlap", "P", "Q", "2024-03-10T09:00:00.000", "2024-03-10T12:00:00.000"}));
 }
 
 TEST(KorvanectlConflicts, NearMissesAreNoConflict)
@@ -477,7 +490,7 @@ TEST(KorvanectlConflicts, NearMissesAreNoConflict)
     EXPECT_EQ(ParsedJson(json), Json::array());
     const CliResult text = Conflicts(dir / "data.sch", window);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, "No two events of one line overlap from 2024-03-10T00:00:00.000 to 2024-03-11T00:00:00.000.\n");
+    EXPECT_EQ(text.out, "No two events of one line fight over it from 2024-03-10T00:00:00.000 to 2024-03-11T00:00:00.000.\n");
 }
 
 } // namespace
