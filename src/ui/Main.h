@@ -2,6 +2,7 @@
 
 #include "history/OutsideChangeWatch.h"
 #include "loggerconfig/LoggerIniFile.h"
+#include "preview/PreviewKeeper.h"
 #include "scheduler/Scheduler.h"
 #include "ui/EventListModel.h"
 
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -150,6 +152,12 @@ private:
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
+    // Makes the preview of the coming day again when it is out of date, and
+    // then gives the list its overlap warnings.
+    void RefreshOverlaps();
+    // After a confirmed change of `event`: its overlaps, if it has any, in a
+    // note that leaves the window free to use.
+    void NoteOverlaps(const TSchEvent& event);
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TScheduler> m_Scheduler;
@@ -166,6 +174,8 @@ private:
     QLabel* m_OutsideLabel = nullptr;              // the lines changed outside Korvane
     bool m_HistoryFailing = false;                 // the last append to the switch history failed
     bool m_CloseWithoutQuestion = false;
+    PreviewKeeper m_OverlapPreview{std::chrono::hours(24)};
+    QPointer<QMessageBox> m_OverlapNote;           // while the note on the last change's overlaps is open
     bool m_Closed = false;                         // the closing steps are done
 };
 

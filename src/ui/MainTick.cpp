@@ -34,6 +34,7 @@ void TMainForm::TimerTimer()
     const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
     LookForOutsideChanges();
     Events().Sort(m_SortColumn);
+    RefreshOverlaps();
     PhaseTimer();
     for (const std::string& problem : problems)
         ShowErrorBox(problem);
