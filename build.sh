@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   libinih-dev inotify-tools
   nlohmann-json3-dev # korvaned's status file
+  tzdata # the daylight-saving tests judge events by a real time zone
   python3-prometheus-client # the test that parses korvaned's metrics file
   file dpkg-dev # cpack's .deb: finding the programs, dpkg-shlibdeps
 )

@@ -48,8 +48,9 @@ struct LineOn {
     LineMode mode = LineMode::Disable;
 };
 
-// Two events of one line recording at once; `first` comes before `second`
-// in the list, so at a moment where both switch, `second` wins.
+// Two events of one line recording at once, for at least one tick; `first`
+// comes before `second` in the list, so at a tick where both switch,
+// `second` wins.
 struct RunOverlap {
     std::size_t first = 0;
     std::size_t second = 0;
@@ -65,7 +66,7 @@ struct SchedulePreview {
     RealTime to;
     std::vector<ClockChange> clockChanges; // from < at <= to
     std::vector<LineOn> initial;           // by line
-    std::vector<LineWrite> writes;         // from < at <= to, by time, list order within a moment
+    std::vector<LineWrite> writes;         // from < at <= to, by the tick that makes them, then list order
     std::vector<EventRun> runs;            // by start, list order within a moment
 };
 

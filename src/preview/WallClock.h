@@ -14,8 +14,10 @@ namespace korvane {
 using WallMilliseconds = std::int64_t;
 
 SerialDateTime SerialOfWall(WallMilliseconds wall);
-// The wall millisecond at or just below `serial`.
-WallMilliseconds WallBelow(SerialDateTime serial);
+// The wall millisecond nearest to `serial`.
+WallMilliseconds WallNearest(SerialDateTime serial);
+// What the wall clock reads at `moment`: SerialOfWall of it is LocalSerialAt.
+WallMilliseconds WallAt(RealTime moment);
 
 // A moment at which the local clock is set forward or back, as at a change
 // of daylight saving time: up to `at` it read `before` + offset, from `at`
