@@ -36,9 +36,9 @@ std::string MidnightStopNote(const TSchEvent& event, const TimeOfDayText& timeTe
     return "Never records: the stop time " + timeText(event.EndTime) + " is the start of a day, not its end.";
 }
 
-// Counted in seconds to days, a stop time ends the recording of every day
-// after the first that the occurrence in force has begun, and an occurrence
-// begun on an earlier day is in force from 00:00 on.
+// Counted in seconds to days: from the first occurrence on, an occurrence is
+// in force at every moment, so on each later day the stop time alone
+// decides, from 00:00 on. A start after the stop time has no occurrence.
 std::string StopTimeNote(const TSchEvent& event, SerialDateTime start, const TimeOfDayText& timeText)
 {
     if (event.EndTime <= 0)
@@ -48,7 +48,7 @@ std::string StopTimeNote(const TSchEvent& event, SerialDateTime start, const Tim
                + timeText(Frac(start)) + ".";
     if (event.EndDateEnabled && event.EndDate <= std::trunc(start))
         return {}; // no day after the first
-    return "Records from 00:00 on each day after the first, until " + timeText(event.EndTime) + ".";
+    return "Records from " + timeText(0) + " on each day after the first, until " + timeText(event.EndTime) + ".";
 }
 
 // The end of the runs of a calendar schedule, when it falls on the same day
@@ -66,7 +66,7 @@ std::string FixedRunEnd(SerialDateTime start, SerialDateTime end, bool months, c
         return {};
     const std::string day = months ? "the " + Ordinal(unsigned(ends.day()))
                                    : std::to_string(unsigned(ends.day())) + " " + kMonthNames[unsigned(ends.month()) - 1];
-    return " on " + day + " at " + timeText(Frac(end));
+    return timeText(Frac(end)) + " on " + day;
 }
 
 // Counted in calendar months or years, the occurrence in force is the one of
@@ -78,19 +78,20 @@ std::string CalendarNote(const TSchEvent& event, const tSchedule& schedule, cons
     const std::string unit = months ? "month" : "year";
     switch (event.StopCondition) {
     case StopCondition::NoEndTime:
-        return "Records at all times, even before its start: the calendar " + unit + " counts, not the day.";
+        return "Records at all times, even before its start.";
     case StopCondition::Time:
         if (event.EndTime <= 0)
             return MidnightStopNote(event, timeText);
-        return "Records every day from 00:00 until " + timeText(event.EndTime) + ", even before its start.";
+        return "Records every day from " + timeText(0) + " until " + timeText(event.EndTime) + ", even before its start.";
     case StopCondition::Duration: {
         if (!(event.Duration > 0))
             return {};
+        // Before the start the start's own run is in force, up to its end.
         const std::string runEnd = FixedRunEnd(schedule.Start, event.RunEndOf(schedule.Start), months, timeText);
-        return "Records at all times until its first run ends, then from 00:00 on "
-               + std::string(months ? "the 1st" : "1 January") + " of each " + unit
-               + (schedule.Period == 1 ? "" : " with a run") + " until "
-               + (runEnd.empty() ? "that run ends." : "the run ends" + runEnd + ".");
+        const std::string every =
+            schedule.Period == 1 ? "each " + unit : "every " + Ordinal(static_cast<unsigned>(schedule.Period)) + " " + unit;
+        return "Always records before its start; then from " + std::string(months ? "the 1st" : "1 January")
+               + " of " + every + " until " + (runEnd.empty() ? "that " + unit + "'s run ends." : runEnd + ".");
     }
     }
     return {};
