@@ -51,7 +51,7 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const
         // As rich text that holds the names escaped, so that a name cannot
         // pass for markup; one overlap a line, never wrapped.
         const QString text = OverlapText(row.event.get());
-        return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+        return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpacePre));
     }
     default:
         return {};
@@ -68,7 +68,8 @@ void EventListModel::SetOverlapWarnings(OverlapWarnings warnings)
         const auto was = before.find(identity);
         const bool warned = now != m_Warnings.end();
         if (warned != (was != before.end()) || (warned && now->second != was->second))
-            emit dataChanged(index(i, 0), index(i, ScheduleList::ColumnCount - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+            emit dataChanged(index(i, 0), index(i, ScheduleList::ColumnCount - 1),
+                             {Qt::DecorationRole, Qt::ToolTipRole});
     }
 }
 

@@ -31,7 +31,8 @@ OverlapWarnings FindOverlapWarnings(const PreviewKeeper& keeper, const DateTimeF
         warn(overlap.second, overlap.first);
     }
     for (const auto& [identity, count] : unnamed)
-        warnings[identity].push_back("And " + std::to_string(count) + (count == 1 ? " more overlap." : " more overlaps."));
+        warnings[identity].push_back("And " + std::to_string(count)
+                                     + (count == 1 ? " more overlap." : " more overlaps."));
     return warnings;
 }
 

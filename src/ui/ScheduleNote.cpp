@@ -64,8 +64,9 @@ std::string FixedRunEnd(SerialDateTime start, SerialDateTime end, bool months, c
     const bool everyYear = months || begun.month() > February || ends.month() < March;
     if (!sameSpan || unsigned(ends.day()) > 28 || !everyYear)
         return {};
-    const std::string day = months ? "the " + Ordinal(unsigned(ends.day()))
-                                   : std::to_string(unsigned(ends.day())) + " " + kMonthNames[unsigned(ends.month()) - 1];
+    const std::string day = months
+                                ? "the " + Ordinal(unsigned(ends.day()))
+                                : std::to_string(unsigned(ends.day())) + " " + kMonthNames[unsigned(ends.month()) - 1];
     return timeText(Frac(end)) + " on " + day;
 }
 
@@ -82,16 +83,18 @@ std::string CalendarNote(const TSchEvent& event, const tSchedule& schedule, cons
     case StopCondition::Time:
         if (event.EndTime <= 0)
             return MidnightStopNote(event, timeText);
-        return "Records every day from " + timeText(0) + " until " + timeText(event.EndTime) + ", even before its start.";
+        return "Records every day from " + timeText(0) + " until " + timeText(event.EndTime)
+               + ", even before its start.";
     case StopCondition::Duration: {
         if (!(event.Duration > 0))
             return {};
         // Before the start the start's own run is in force, up to its end.
         const std::string runEnd = FixedRunEnd(schedule.Start, event.RunEndOf(schedule.Start), months, timeText);
-        const std::string every =
-            schedule.Period == 1 ? "each " + unit : "every " + Ordinal(static_cast<unsigned>(schedule.Period)) + " " + unit;
-        return "Always records before its start; then from " + std::string(months ? "the 1st" : "1 January")
-               + " of " + every + " until " + (runEnd.empty() ? "that " + unit + "'s run ends." : runEnd + ".");
+        const std::string every = schedule.Period == 1
+                                      ? "each " + unit
+                                      : "every " + Ordinal(static_cast<unsigned>(schedule.Period)) + " " + unit;
+        return "Always records before its start; then from " + std::string(months ? "the 1st" : "1 January") + " of "
+               + every + " until " + (runEnd.empty() ? "that " + unit + "'s run ends." : runEnd + ".");
     }
     }
     return {};

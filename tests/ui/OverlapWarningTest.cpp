@@ -24,8 +24,8 @@ namespace {
 // one ends at 13:00 as the other begins.
 std::vector<TSchEvent> Fixture()
 {
-    return {DailyEvent("Morning", 0, 8, 0, 120, 3),    DailyEvent("Briefing", 0, 9, 0, 120, 3),
-            DailyEvent("Radio", 1, 9, 0, 60, 3),       DailyEvent("Handover A", 2, 12, 0, 60, 3),
+    return {DailyEvent("Morning", 0, 8, 0, 120, 3), DailyEvent("Briefing", 0, 9, 0, 120, 3),
+            DailyEvent("Radio", 1, 9, 0, 60, 3), DailyEvent("Handover A", 2, 12, 0, 60, 3),
             DailyEvent("Handover B", 2, 13, 0, 60, 3)};
 }
 
@@ -145,6 +145,28 @@ private slots:
         QPointer<TMainForm> form = world.NewWindow();
         form->TimerTimer();
         QCOMPARE(ShownTooltip(*form, "B", 0), Overlap("<b>R&D</b>", "line01", "09:00:00", "10:00:00"));
+        delete form;
+    }
+
+    // Two events that meet every hour: a row names its first five overlaps
+    // and counts the rest, 25 in all from 07:20 today to 07:20 tomorrow.
+    void manyOverlapsAreCounted()
+    {
+        const auto hourly = [](const std::string& name, int minute) {
+            TSchEvent event = DailyEvent(name, 0, 7, minute, 30, 3);
+            event.ScheduleKind = ScheduleKind::Periodic;
+            event.Schedules[2] = {true, At(7, minute), 1, TimeUnit::Hours};
+            return event;
+        };
+        WindowFiles world(IniText(3), {hourly("A", 10), hourly("B", 20)});
+        QPointer<TMainForm> form = world.NewWindow();
+        form->TimerTimer();
+        std::string expected;
+        for (int hour = 7; hour < 12; ++hour)
+            expected += Overlap("A", "line01", QTime(hour, 20).toString("HH:mm:ss").toStdString(),
+                                QTime(hour, 40).toString("HH:mm:ss").toStdString())
+                        + "\n";
+        QCOMPARE(ShownTooltip(*form, "B", 0), expected + "And 20 more overlaps.");
         delete form;
     }
 
