@@ -132,31 +132,41 @@ int RunCheck(const CommandContext& context)
     return error ? kExitBadFile : kExitOk;
 }
 
-int RunEvents(const CommandContext& context, SerialDateTime moment)
+std::optional<LoadedSchedule> LoadSchedule()
 {
     NamedMutex schFileAccess(kSchFileMutexName);
     auto read = ReadScheduleFile(g_Options.m_SchFile, schFileAccess);
     if (!read.Ok()) {
         ShowErrorBox(read.Message());
-        return kExitBadFile;
+        return std::nullopt;
     }
-    SchEvents events;
+    LoadedSchedule loaded;
     if (read.Value())
-        events = std::move(*read.Value());
+        loaded.events = std::move(*read.Value());
     else
         std::fprintf(stderr, "korvanectl: no schedule file at %s\n", g_Options.m_SchFile.c_str());
-    MakeSchNamesUnique(events);
+    MakeSchNamesUnique(loaded.events);
+    for (const auto& event : loaded.events) {
+        if (const std::optional<std::string> defect = event->Defect()) {
+            ShowErrorBox(TSchEvent::DefectReport(GetFixedText(event->Name), *defect));
+            loaded.damaged = true;
+        }
+    }
+    return loaded;
+}
 
-    bool damaged = false;
+int RunEvents(const CommandContext& context, SerialDateTime moment)
+{
+    const std::optional<LoadedSchedule> loaded = LoadSchedule();
+    if (!loaded)
+        return kExitBadFile;
+    const SchEvents& events = loaded->events;
+
     QJsonArray json;
     std::vector<std::vector<std::string>> table{{"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT"}};
     for (const auto& event : events) {
         const std::string name = GetFixedText(event->Name);
         const std::optional<std::string> defect = event->Defect();
-        if (defect) {
-            ShowErrorBox(TSchEvent::DefectReport(name, *defect));
-            damaged = true;
-        }
         const tIniLine* line = event->DrivenLine();
         const bool active = event->IsActive(moment);
         const SerialDateTime next = event->GetEventTime(moment, true);
@@ -189,7 +199,7 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
         PrintTable(table);
         PrintLine("\n" + Counted(events.size(), "event") + " at " + momentText + ".");
     }
-    return damaged ? kExitBadFile : kExitOk;
+    return loaded->damaged ? kExitBadFile : kExitOk;
 }
 
 int RunSetLine(const CommandContext&, int line, LineMode mode, const std::optional<std::string>& channel)

@@ -25,10 +25,12 @@ void Write(const std::string& text)
 
 void PrintTable(const std::vector<std::vector<std::string>>& rows)
 {
+    const std::size_t columns = rows.empty() ? 0 : rows.front().size();
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()));
-        for (std::size_t column = 0; column < row.size(); ++column)
+        const std::size_t sized = !row.empty() && row.size() < columns ? row.size() - 1 : row.size();
+        for (std::size_t column = 0; column < sized; ++column)
             widths[column] = std::max(widths[column], Characters(row[column]));
     }
     for (const auto& row : rows) {

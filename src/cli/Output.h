@@ -10,7 +10,9 @@ namespace korvane {
 
 // Writes `rows` to stdout, the first being the header: each column as wide
 // as its widest cell (counted in characters of UTF-8 text), two blanks
-// between columns, no padding after the last one.
+// between columns, no padding after the last one. A row shorter than the
+// header runs its last cell on over the columns it lacks, a note within the
+// table: that cell widens no column.
 void PrintTable(const std::vector<std::vector<std::string>>& rows);
 
 // Writes one line of text to stdout.

@@ -5,12 +5,14 @@
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
+#include "preview/WallClock.h"
 #include "prompter/Prompter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -44,16 +46,28 @@ Commands:
                          (history.jsonl in its folder): every switch of a
                          line, oldest first; only line N, only from or until
                          MOMENT (both included)
+  preview [--from MOMENT] [--to MOMENT] [--line N]
+                         every switch of a line that the schedule will make
+                         in the window (default: from now for 24 hours), in
+                         time order, after the lines recording at its start,
+                         with the clock's changes; only those of line N
+  conflicts [--from MOMENT] [--to MOMENT]
+                         every time two events of one line fight over it in
+                         the window: both record at once, or one stops as the
+                         other starts and its disable is written last (the
+                         later in the list wins); exit status 1 when there
+                         is any
 
 Files: without --ini and --schedule, the paths in Korvane's data.opt, else
-Korvane's defaults; while korvaned runs, events, history and set-line's
-history take its schedule file unless --schedule is given. Installed, korvanectl reads the data.opt in
-$XDG_CONFIG_HOME/korvane (by default ~/.config/korvane); a copy in a folder
-of its own reads the one beside it.
+Korvane's defaults; while korvaned runs, events, history, preview, conflicts
+and set-line's history take its schedule file unless --schedule is given.
+Installed, korvanectl reads the data.opt in $XDG_CONFIG_HOME/korvane (by
+default ~/.config/korvane); a copy in a folder of its own reads the one
+beside it.
 
 Exit status: 0 success, 1 bad file or failed check (status: korvaned runs with
-a problem), 2 bad usage, 3 logger.ini cannot be read or written, 4 (status)
-no korvaned runs.)";
+a problem; conflicts: conflicts found), 2 bad usage, 3 logger.ini cannot be
+read or written, 4 (status) no korvaned runs.)";
 
 [[nodiscard]] int UsageError(const QString& message)
 {
@@ -101,18 +115,26 @@ int Run(const QStringList& arguments)
                                      QStringLiteral("NAME"));
     const QCommandLineOption statusFile(QStringLiteral("status"), QStringLiteral("status: read korvaned's status from FILE."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption lineFilter(QStringLiteral("line"), QStringLiteral("history: only the switches of line N."),
-                                        QStringLiteral("N"));
+    const QCommandLineOption lineFilter(
+        QStringLiteral("line"), QStringLiteral("history, preview: only the switches of line N."), QStringLiteral("N"));
     const QCommandLineOption since(QStringLiteral("since"),
                                    QStringLiteral("history: only the switches from MOMENT on (as --at)."),
                                    QStringLiteral("MOMENT"));
     const QCommandLineOption until(QStringLiteral("until"),
                                    QStringLiteral("history: only the switches until MOMENT (as --at)."),
                                    QStringLiteral("MOMENT"));
-    parser.addOptions({ini, schedule, json, at, channel, statusFile, lineFilter, since, until});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("lines, check, events, set-line, status or history."),
-                                 QStringLiteral("command [arguments]"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("preview, conflicts: the window from MOMENT (as --at; default: now)."),
+                                  QStringLiteral("MOMENT"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("preview, conflicts: the window until MOMENT (as --at; default: 24 "
+                                               "hours after its start)."),
+                                QStringLiteral("MOMENT"));
+    parser.addOptions({ini, schedule, json, at, channel, statusFile, lineFilter, since, until, from, to});
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("lines, check, events, set-line, status, history, preview or conflicts."),
+        QStringLiteral("command [arguments]"));
 
     if (!parser.parse(arguments))
         return UsageError(parser.errorText());
@@ -126,17 +148,25 @@ int Run(const QStringList& arguments)
         return UsageError(QStringLiteral("a command is required"));
     const QString command = positional.first();
     const qsizetype expected = command == QLatin1String("set-line") ? 3 : 1;
-    if (!QStringList{"lines", "check", "events", "set-line", "status", "history"}.contains(command))
+    if (!QStringList{"lines", "check", "events", "set-line", "status", "history", "preview", "conflicts"}.contains(
+            command))
         return UsageError(QStringLiteral("unknown command '%1'").arg(command));
     if (positional.size() != expected)
         return UsageError(QStringLiteral("%1 takes %2 arguments").arg(command).arg(expected - 1));
-    const std::pair<const QCommandLineOption*, const char*> optionsOfOneCommand[]{
-        {&at, "events"},          {&channel, "set-line"}, {&statusFile, "status"},
-        {&lineFilter, "history"}, {&since, "history"},    {&until, "history"},
+    const std::pair<const QCommandLineOption*, QStringList> optionsOfSomeCommands[]{
+        {&at, {"events"}},
+        {&channel, {"set-line"}},
+        {&statusFile, {"status"}},
+        {&lineFilter, {"history", "preview"}},
+        {&since, {"history"}},
+        {&until, {"history"}},
+        {&from, {"preview", "conflicts"}},
+        {&to, {"preview", "conflicts"}},
     };
-    for (const auto& [option, owner] : optionsOfOneCommand) {
-        if (parser.isSet(*option) && command != QLatin1String(owner))
-            return UsageError(QStringLiteral("--%1 applies to %2 only").arg(option->names().constFirst(), owner));
+    for (const auto& [option, owners] : optionsOfSomeCommands) {
+        if (parser.isSet(*option) && !owners.contains(command))
+            return UsageError(
+                QStringLiteral("--%1 applies to %2 only").arg(option->names().constFirst(), owners.join(" and ")));
     }
     if (command == QLatin1String("status"))
         return RunStatus(CommandContext{parser.isSet(json)},
@@ -145,7 +175,13 @@ int Run(const QStringList& arguments)
     // The moments, the lines and the mode are checked before any file is touched.
     std::optional<SerialDateTime> atMoment;
     HistoryFilter filter;
-    for (const auto& [option, moment] : {std::pair{&at, &atMoment}, {&since, &filter.since}, {&until, &filter.until}}) {
+    std::optional<SerialDateTime> fromMoment;
+    std::optional<SerialDateTime> toMoment;
+    for (const auto& [option, moment] : {std::pair{&at, &atMoment},
+                                         {&since, &filter.since},
+                                         {&until, &filter.until},
+                                         {&from, &fromMoment},
+                                         {&to, &toMoment}}) {
         if (!parser.isSet(*option))
             continue;
         *moment = ParseMoment(parser.value(*option));
@@ -156,6 +192,16 @@ int Run(const QStringList& arguments)
         filter.line = ParseLine(parser.value(lineFilter));
         if (!filter.line)
             return BadLine(parser.value(lineFilter));
+    }
+    PreviewWindow window;
+    if (command == QLatin1String("preview") || command == QLatin1String("conflicts")) {
+        // A wall-clock moment stands for the first real moment the clock reads it.
+        window.from = fromMoment ? RealTimeOf(*fromMoment)
+                                 : std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        window.to = toMoment ? RealTimeOf(*toMoment) : window.from + std::chrono::hours(24);
+        if (window.to <= window.from)
+            return UsageError(QStringLiteral("the window must end after it starts: --to %1 is not after %2")
+                                  .arg(parser.value(to), fromMoment ? parser.value(from) : QStringLiteral("now")));
     }
     int line = 0;
     LineMode mode = LineMode::Disable;
@@ -177,7 +223,7 @@ int Run(const QStringList& arguments)
     // and its status then tells of the bad file, when the file the command
     // works on came from it. set-line works on logger.ini, and needs the
     // schedule's path only for the switch history.
-    const bool onSchedule = command == QLatin1String("events") || command == QLatin1String("history");
+    const bool onSchedule = QStringList{"events", "history", "preview", "conflicts"}.contains(command);
     const bool pathFromOptions = !parser.isSet(onSchedule ? schedule : ini);
     const bool historyFromOptions = command == QLatin1String("set-line") && !parser.isSet(schedule);
     bool badOptions = false;
@@ -208,6 +254,10 @@ int Run(const QStringList& arguments)
         status = RunEvents(context, atMoment.value_or(CurrentClock().Now()));
     else if (command == QLatin1String("history"))
         status = RunHistory(context, filter);
+    else if (command == QLatin1String("preview"))
+        status = RunPreview(context, window, filter.line);
+    else if (command == QLatin1String("conflicts"))
+        status = RunConflicts(context, window);
     else
         status = RunSetLine(context, line, mode,
                             parser.isSet(channel) ? std::optional(LocalPath(parser.value(channel))) : std::nullopt);

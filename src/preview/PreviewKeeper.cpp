@@ -8,39 +8,73 @@ using namespace std::chrono;
 
 PreviewKeeper::PreviewKeeper(hours span) : m_Span(span) {}
 
-void PreviewKeeper::SetSpan(hours span)
+PreviewKeeper::~PreviewKeeper()
 {
-    m_Stale = m_Stale || span != m_Span;
-    m_Span = span;
+    if (m_Making.valid())
+        m_Making.wait();
 }
 
-bool PreviewKeeper::Refresh(const ScheduleList& list, RealTime now)
+PreviewKeeper::Basis PreviewKeeper::BasisAt(const ScheduleList& list, RealTime now) const
 {
     // The hour as the wall clock counts it, so that the views' axes begin
     // at a whole hour in zones with a half-hour offset too.
     const WallMilliseconds wall = WallAt(now);
     const RealTime hourStart = now - milliseconds{wall % duration_cast<milliseconds>(hours{1}).count()};
-    if (!m_Stale && list.Revision() == m_Revision && hourStart == m_HourStart)
-        return false;
-    std::vector<const TSchEvent*> events;
-    m_Events.clear();
+    return {list.Revision(), hourStart, m_Span};
+}
+
+PreviewKeeper::Made PreviewKeeper::Make(Basis basis, std::vector<TSchEvent> events, std::vector<EventMark> marks)
+{
+    std::vector<const TSchEvent*> list;
+    list.reserve(events.size());
+    for (const TSchEvent& event : events)
+        list.push_back(&event);
+    Made made{basis, PreviewSchedule(list, basis.hourStart, basis.hourStart + basis.span + hours{1}), {}, std::move(marks)};
+    made.overlaps = FindOverlaps(made.preview);
+    return made;
+}
+
+void PreviewKeeper::Start(const ScheduleList& list, const Basis& basis)
+{
+    std::vector<TSchEvent> events;
+    std::vector<EventMark> marks;
+    events.reserve(static_cast<std::size_t>(list.Count()));
     for (int position = 0; position < list.Count(); ++position) {
         const ScheduleRow& row = list.At(position);
-        events.push_back(row.event.get());
-        m_Events.push_back({row.event.get(), row.caption});
+        events.push_back(*row.event);
+        marks.push_back({row.event.get(), row.caption});
     }
-    m_Preview = PreviewSchedule(events, hourStart, hourStart + m_Span + hours{1});
-    m_Overlaps = FindOverlaps(m_Preview);
-    m_Revision = list.Revision();
-    m_HourStart = hourStart;
-    m_Stale = false;
-    return true;
+    m_MakingBasis = basis;
+    m_Making = std::async(std::launch::async, &PreviewKeeper::Make, basis, std::move(events), std::move(marks));
+}
+
+bool PreviewKeeper::Refresh(const ScheduleList& list, RealTime now)
+{
+    bool took = false;
+    if (m_Making.valid() && m_Making.wait_for(seconds{0}) == std::future_status::ready) {
+        m_Shown = m_Making.get();
+        m_HasShown = true;
+        took = true;
+    }
+    const Basis wanted = BasisAt(list, now);
+    const bool upToDate = m_Making.valid() ? m_MakingBasis == wanted : m_HasShown && m_Shown.basis == wanted;
+    // One at a time: a change while one is made is taken up when it is done.
+    if (!upToDate && !m_Making.valid())
+        Start(list, wanted);
+    return took;
+}
+
+void PreviewKeeper::RefreshNow(const ScheduleList& list, RealTime now)
+{
+    Start(list, BasisAt(list, now));
+    m_Shown = m_Making.get();
+    m_HasShown = true;
 }
 
 int PreviewKeeper::IndexOf(const void* identity) const
 {
-    for (std::size_t index = 0; index < m_Events.size(); ++index) {
-        if (m_Events[index].identity == identity)
+    for (std::size_t index = 0; index < m_Shown.events.size(); ++index) {
+        if (m_Shown.events[index].identity == identity)
             return static_cast<int>(index);
     }
     return -1;

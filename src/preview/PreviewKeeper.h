@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,22 +15,31 @@ class ScheduleList;
 
 // Keeps a preview of the window's list up to date for the views that show
 // it. The preview covers `span` from the start of the current hour, plus
-// that hour, and is made again when the list changes (its revision) or the
-// hour turns, not at every tick.
+// that hour. It is made again when the list changes (its revision) or the
+// hour turns, on a thread of its own from a copy of the events, so that the
+// tick never waits for it: a tick starts it, a later tick takes it.
 class PreviewKeeper {
 public:
     explicit PreviewKeeper(std::chrono::hours span);
+    // Waits for a preview under way.
+    ~PreviewKeeper();
+    PreviewKeeper(const PreviewKeeper&) = delete;
+    PreviewKeeper& operator=(const PreviewKeeper&) = delete;
 
     // A new span takes effect at the next Refresh.
-    void SetSpan(std::chrono::hours span);
+    void SetSpan(std::chrono::hours span) { m_Span = span; }
     std::chrono::hours Span() const { return m_Span; }
 
-    // Makes the preview again when it is out of date at `now`; returns
-    // whether it did.
+    // At each tick: takes a preview that has been made meanwhile, and starts
+    // making one when the one shown is out of date at `now`. Returns whether
+    // it took a new one.
     bool Refresh(const ScheduleList& list, RealTime now);
+    // Makes the preview at once, when a view must show a change right away
+    // (after a command of the user).
+    void RefreshNow(const ScheduleList& list, RealTime now);
 
-    const SchedulePreview& Preview() const { return m_Preview; }
-    const std::vector<RunOverlap>& Overlaps() const { return m_Overlaps; }
+    const SchedulePreview& Preview() const { return m_Shown.preview; }
+    const std::vector<RunOverlap>& Overlaps() const { return m_Shown.overlaps; }
 
     // The events as they were when the preview was made, by their index in
     // it: their names, and the addresses that identify their rows. An
@@ -38,18 +48,35 @@ public:
         const void* identity = nullptr;
         std::string name;
     };
-    const std::vector<EventMark>& Events() const { return m_Events; }
+    const std::vector<EventMark>& Events() const { return m_Shown.events; }
     // The index of the event at `identity` in the preview, or -1.
     int IndexOf(const void* identity) const;
 
 private:
+    // What a preview was made of: the list's revision, the hour and the span.
+    struct Basis {
+        std::uint64_t revision = 0;
+        RealTime hourStart{};
+        std::chrono::hours span{0};
+        bool operator==(const Basis&) const = default;
+    };
+    struct Made {
+        Basis basis;
+        SchedulePreview preview;
+        std::vector<RunOverlap> overlaps;
+        std::vector<EventMark> events;
+    };
+
+    Basis BasisAt(const ScheduleList& list, RealTime now) const;
+    // The events copied, for a thread that must not touch the list.
+    static Made Make(Basis basis, std::vector<TSchEvent> events, std::vector<EventMark> marks);
+    void Start(const ScheduleList& list, const Basis& basis);
+
     std::chrono::hours m_Span;
-    bool m_Stale = true;
-    std::uint64_t m_Revision = 0;
-    RealTime m_HourStart{};
-    SchedulePreview m_Preview;
-    std::vector<RunOverlap> m_Overlaps;
-    std::vector<EventMark> m_Events;
+    Made m_Shown;
+    bool m_HasShown = false;
+    std::future<Made> m_Making;
+    Basis m_MakingBasis;
 };
 
 } // namespace korvane

@@ -69,7 +69,7 @@ SchedulePreview PreviewSchedule(const std::vector<const TSchEvent*>& events, Rea
 std::vector<RunOverlap> FindOverlaps(const SchedulePreview& preview)
 {
     // Each line's runs in order of their start: a run is compared with the
-    // later ones that begin before it ends.
+    // later ones that begin before it ends, or at the tick where it ends.
     std::array<std::vector<const EventRun*>, kMaxLines + 1> byLine;
     for (const EventRun& run : preview.runs)
         byLine[static_cast<std::size_t>(run.line)].push_back(&run);
@@ -77,14 +77,22 @@ std::vector<RunOverlap> FindOverlaps(const SchedulePreview& preview)
     for (const std::vector<const EventRun*>& runs : byLine) {
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const EventRun& earlier = *runs[i];
-            for (std::size_t j = i + 1; j < runs.size() && runs[j]->start < earlier.stop; ++j) {
+            for (std::size_t j = i + 1; j < runs.size() && SeenByTick(runs[j]->start) <= SeenByTick(earlier.stop); ++j) {
                 const EventRun& later = *runs[j];
-                // Runs that one tick ends and begins do not share the line.
-                if (later.event == earlier.event || SeenByTick(later.start) >= SeenByTick(earlier.stop))
+                if (later.event == earlier.event)
                     continue;
-                const EventRun& stopsFirst = earlier.stop <= later.stop ? earlier : later;
-                overlaps.push_back({std::min(earlier.event, later.event), std::max(earlier.event, later.event),
-                                    earlier.line, later.start, stopsFirst.stop, later.wallStart, stopsFirst.wallStop});
+                if (SeenByTick(later.start) < SeenByTick(earlier.stop)) {
+                    const EventRun& stopsFirst = earlier.stop <= later.stop ? earlier : later;
+                    overlaps.push_back({std::min(earlier.event, later.event), std::max(earlier.event, later.event),
+                                        earlier.line, later.start, stopsFirst.stop, later.wallStart,
+                                        stopsFirst.wallStop, false});
+                } else if (earlier.event > later.event && !earlier.endsAfter) {
+                    // One tick ends the one and begins the other; the one
+                    // that ends comes later in the list, so its "disable"
+                    // is written last and the other run finds its line off.
+                    overlaps.push_back({later.event, earlier.event, earlier.line, later.start, later.stop,
+                                        later.wallStart, later.wallStop, true});
+                }
             }
         }
     }

@@ -48,9 +48,12 @@ struct LineOn {
     LineMode mode = LineMode::Disable;
 };
 
-// Two events of one line recording at once, for at least one tick; `first`
-// comes before `second` in the list, so at a tick where both switch,
-// `second` wins.
+// Two events of one line that fight over it; `first` comes before `second`
+// in the list, so at a tick where both switch, `second` wins. Either both
+// record at once, from `start` until `stop`, for at least one tick; or, a
+// handover, `second` stops at the very tick where `first` starts, and its
+// "disable" is written last: the line stays off for the run of `first`,
+// from `start` until `stop`.
 struct RunOverlap {
     std::size_t first = 0;
     std::size_t second = 0;
@@ -59,6 +62,7 @@ struct RunOverlap {
     RealTime stop;
     SerialDateTime wallStart = 0;
     SerialDateTime wallStop = 0;
+    bool handover = false;
 };
 
 struct SchedulePreview {

@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "platform/NamedMutex.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,12 @@ QJsonArray JsonArrayOf(const CliResult& result)
 QString Arg(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+void WriteSchedule(const std::filesystem::path& path, const SchEvents& events)
+{
+    NamedMutex mutex(kSchFileMutexName);
+    ASSERT_TRUE(WriteScheduleFile(path.string(), mutex, events).Ok());
 }
 
 } // namespace korvane::test

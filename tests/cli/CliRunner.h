@@ -2,6 +2,8 @@
 
 #include "Child.h"
 
+#include "schedule/ScheduleFile.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -24,5 +26,8 @@ QJsonArray JsonArrayOf(const CliResult& result);
 
 // A path as a command-line argument.
 QString Arg(const std::filesystem::path& path);
+
+// Writes `events` as the schedule file at `path`, as the window saves them.
+void WriteSchedule(const std::filesystem::path& path, const SchEvents& events);
 
 } // namespace korvane::test

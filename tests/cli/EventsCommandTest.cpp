@@ -2,7 +2,6 @@
 #include "ScheduleTestSupport.h"
 #include "TempDir.h"
 
-#include "platform/NamedMutex.h"
 #include "schedule/ScheduleFile.h"
 
 #include <QJsonArray>
@@ -27,12 +26,6 @@ std::unique_ptr<TSchEvent> ListedEvent(const Schedule& s)
     auto event = std::make_unique<TSchEvent>(MakeEvent(s));
     event->LineIndex = 2;
     return event;
-}
-
-void WriteSchedule(const fs::path& path, const std::vector<std::unique_ptr<TSchEvent>>& events)
-{
-    NamedMutex mutex(kSchFileMutexName);
-    ASSERT_TRUE(WriteScheduleFile(path.string(), mutex, events).Ok());
 }
 
 CliResult Events(const fs::path& schedule, const QStringList& more)

@@ -56,7 +56,19 @@ TEST(KorvanectlInvocation, BadUsageExitsWith2BeforeTouchingAFile)
         {{"history", "--at", "2024-03-10T08:00:00"}, "--at applies to events only"},
         {{"history", "--channel", "A"}, "--channel applies to set-line only"},
         {{"history", "--status", "status.json"}, "--status applies to status only"},
-        {{"events", "--line", "3"}, "--line applies to history only"},
+        {{"events", "--line", "3"}, "--line applies to history and preview only"},
+        {{"conflicts", "--line", "3"}, "--line applies to history and preview only"},
+        {{"events", "--from", "2024-03-10T08:00:00"}, "--from applies to preview and conflicts only"},
+        {{"history", "--to", "2024-03-10T08:00:00"}, "--to applies to preview and conflicts only"},
+        {{"preview", "extra"}, "preview takes 0 arguments"},
+        {{"preview", "--line", "25"}, "the line is a number from 1 to 24, not '25'"},
+        {{"preview", "--from", "2024-02-30T08:00:00"}, "bad moment '2024-02-30T08:00:00'"},
+        {{"conflicts", "--to", "tomorrow"}, "bad moment 'tomorrow'"},
+        {{"preview", "--from", "2024-03-10T08:00:00", "--to", "2024-03-10 08:00:00"},
+         "the window must end after it starts: --to 2024-03-10 08:00:00 is not after 2024-03-10T08:00:00"},
+        {{"conflicts", "--from", "2024-03-11T00:00:00", "--to", "2024-03-10T23:59:59.999"},
+         "--to 2024-03-10T23:59:59.999 is not after 2024-03-11T00:00:00"},
+        {{"preview", "--to", "2000-01-01T00:00:00"}, "--to 2000-01-01T00:00:00 is not after now"},
         {{"set-line", "3", "vox", "--since", "2024-03-10T08:00:00"}, "--since applies to history only"},
         {{"status", "--until", "2024-03-10T08:00:00"}, "--until applies to history only"},
     };
@@ -75,9 +87,12 @@ TEST(KorvanectlInvocation, HelpAndVersion)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* part : {"lines", "check", "events [--at MOMENT]", "set-line N MODE [--channel NAME]",
-                             "manual override", "does not know of it", "--json", "--ini <FILE>", "--schedule <FILE>",
-                             "history [--line N] [--since MOMENT] [--until MOMENT]", "--line <N>"})
+    for (const char* part :
+         {"lines", "check", "events [--at MOMENT]", "set-line N MODE [--channel NAME]", "manual override",
+          "does not know of it", "--json", "--ini <FILE>", "--schedule <FILE>",
+          "history [--line N] [--since MOMENT] [--until MOMENT]", "--line <N>",
+          "preview [--from MOMENT] [--to MOMENT] [--line N]", "conflicts [--from MOMENT] [--to MOMENT]",
+          "--from <MOMENT>", "--to <MOMENT>", "conflicts: conflicts found"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
     const CliResult version = RunCli({"--version"});
