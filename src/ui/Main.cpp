@@ -378,7 +378,7 @@ void TMainForm::aTaskDeleteExecute()
         return;
     m_Modified = true;
     Events().RemoveAt(selected.constFirst().row());
-    RefreshOverlaps();
+    RecomputeOverlaps();
 }
 
 } // namespace korvane

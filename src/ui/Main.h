@@ -152,11 +152,14 @@ private:
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
-    // Makes the preview of the coming day again when it is out of date, and
-    // then gives the list its overlap warnings.
+    // At each tick: the overlap warnings of a preview of the coming day made
+    // meanwhile, and a new preview started when the list or the hour changed.
     void RefreshOverlaps();
-    // After a confirmed change of `event`: its overlaps, if it has any, in a
-    // note that leaves the window free to use.
+    // After a command that changed the list: the warnings of a preview made
+    // at once, so that no warning waits for a tick or names a row gone.
+    void RecomputeOverlaps();
+    // After a confirmed change of `event`: the warnings, and its overlaps,
+    // if it has any, in a note that leaves the window free to use.
     void NoteOverlaps(const TSchEvent& event);
 
     std::unique_ptr<Ui::TMainForm> ui;

@@ -108,6 +108,7 @@ void TMainForm::ApplyNewPaths(const std::string& iniFile, const std::string& sch
         ReadLineTable();
     if (schChanged) {
         LoadSchEvents();
+        RecomputeOverlaps();
         if (m_Watch)
             m_Watch->FollowJournalAt(JournalPathFor(SchFile()));
     }

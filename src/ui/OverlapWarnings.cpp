@@ -16,19 +16,33 @@ OverlapWarnings FindOverlapWarnings(const PreviewKeeper& keeper, const DateTimeF
     OverlapWarnings warnings;
     std::unordered_map<const void*, std::size_t> unnamed;
     const auto& events = keeper.Events();
+    const auto warn = [&](std::size_t event, std::string line) {
+        std::vector<std::string>& lines = warnings[events.at(event).identity];
+        if (lines.size() == kNamedOverlaps)
+            ++unnamed[events.at(event).identity];
+        else
+            lines.push_back(std::move(line));
+    };
     for (const RunOverlap& overlap : keeper.Overlaps()) {
-        const auto warn = [&](std::size_t event, std::size_t other) {
-            std::vector<std::string>& lines = warnings[events.at(event).identity];
-            if (lines.size() == kNamedOverlaps) {
-                ++unnamed[events.at(event).identity];
-                return;
-            }
-            lines.push_back("Overlaps with \"" + events.at(other).name + "\" on " + LineSectionName(overlap.line - 1)
-                            + " from " + FormatDateTime(overlap.wallStart, format) + " until "
-                            + FormatDateTime(overlap.wallStop, format) + ". The later switch wins.");
-        };
-        warn(overlap.first, overlap.second);
-        warn(overlap.second, overlap.first);
+        const std::string section = LineSectionName(overlap.line - 1);
+        const std::string start = FormatDateTime(overlap.wallStart, format);
+        const std::string stop = FormatDateTime(overlap.wallStop, format);
+        const std::string& first = events.at(overlap.first).name;
+        const std::string& second = events.at(overlap.second).name;
+        if (overlap.handover) {
+            // One tick starts the first and stops the second, whose
+            // "disable" comes last: the first's run finds its line off.
+            warn(overlap.first, "Starts on " + section + " at " + start + " as \"" + second
+                                    + "\" stops; the switch-off of \"" + second
+                                    + "\" is written last, so the line stays off until " + stop + ".");
+            warn(overlap.second, "Stops on " + section + " at " + start + " as \"" + first
+                                     + "\" starts; its switch-off is written last, so the line stays off until " + stop
+                                     + ".");
+            continue;
+        }
+        const std::string where = "\" on " + section + " from " + start + " until " + stop + ". The later switch wins.";
+        warn(overlap.first, "Overlaps with \"" + second + where);
+        warn(overlap.second, "Overlaps with \"" + first + where);
     }
     for (const auto& [identity, count] : unnamed)
         warnings[identity].push_back("And " + std::to_string(count)

@@ -9,9 +9,11 @@
 
 namespace korvane {
 
-// The events of a preview that record at the same time as another event on
-// their line, by the address that identifies their row, each with one line
-// per overlap: the other event, the line and the moments in `format`.
+// The events of a preview that fight with another event over their line
+// (both record at once, or one tick starts the one and stops the other,
+// which comes later in the list), by the address that identifies their row,
+// each with one line per clash: the other event, the line and the moments
+// in `format`.
 using OverlapWarnings = std::unordered_map<const void*, std::vector<std::string>>;
 
 OverlapWarnings FindOverlapWarnings(const PreviewKeeper& keeper, const DateTimeFormat& format);

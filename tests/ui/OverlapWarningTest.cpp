@@ -7,10 +7,12 @@
 #include "ui_Main.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
 
 #include <set>
 
@@ -20,13 +22,14 @@ using namespace korvane::test;
 namespace {
 
 // On 10 March from 07:00: two events of line01 that record together from
-// 09:00 to 10:00, one of line02 at the same time, and two of line03 of which
-// one ends at 13:00 as the other begins.
+// 09:00 to 10:00, one of line02 at the same time; on line03, one that ends at
+// 13:00 as the next begins, and one that ends at 12:00 as the first begins,
+// later in the list, so that its switch-off comes last.
 std::vector<TSchEvent> Fixture()
 {
-    return {DailyEvent("Morning", 0, 8, 0, 120, 3), DailyEvent("Briefing", 0, 9, 0, 120, 3),
-            DailyEvent("Radio", 1, 9, 0, 60, 3), DailyEvent("Handover A", 2, 12, 0, 60, 3),
-            DailyEvent("Handover B", 2, 13, 0, 60, 3)};
+    return {DailyEvent("Morning", 0, 8, 0, 120, 3),    DailyEvent("Briefing", 0, 9, 0, 120, 3),
+            DailyEvent("Radio", 1, 9, 0, 60, 3),       DailyEvent("Handover A", 2, 12, 0, 60, 3),
+            DailyEvent("Handover B", 2, 13, 0, 60, 3), DailyEvent("Relief", 2, 11, 0, 60, 3)};
 }
 
 std::string Overlap(const std::string& other, const std::string& line, const std::string& from,
@@ -34,6 +37,34 @@ std::string Overlap(const std::string& other, const std::string& line, const std
 {
     return "Overlaps with \"" + other + "\" on " + line + " from " + day + " " + from + " until " + day + " " + until
            + ". The later switch wins.";
+}
+
+// The warnings of the handover at 12:00 on line03.
+const std::string kStartsAsReliefStops =
+    "Starts on line03 at 10.03.2024 12:00:00 as \"Relief\" stops; the switch-off of \"Relief\" is written last, so "
+    "the line stays off until 10.03.2024 13:00:00.";
+const std::string kReliefStops = "Stops on line03 at 10.03.2024 12:00:00 as \"Handover A\" starts; its switch-off is "
+                                 "written last, so the line stays off until 10.03.2024 13:00:00.";
+
+// A tick starts a preview on a thread of its own, and a later tick shows
+// it: ticks at the clock's moment until `shown` holds, for up to 10 s.
+bool TickUntil(TMainForm& form, const std::function<bool()>& shown)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        form.TimerTimer();
+        if (shown())
+            return true;
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+// Whether the row `caption` is warned of an overlap that mentions `part`.
+bool Warned(TMainForm& form, const std::string& caption, const std::string& part = "")
+{
+    const QString text = form.EventModel().OverlapText(RowNamed(form, caption).event.get());
+    return !text.isEmpty() && text.contains(QString::fromStdString(part));
 }
 
 QImage Picture(const QIcon& icon)
@@ -114,10 +145,12 @@ private slots:
     {
         WindowFiles world(IniText(3), Fixture());
         QPointer<TMainForm> form = world.NewWindow();
-        form->TimerTimer();
+        QVERIFY(TickUntil(*form, [&] { return Warned(*form, "Morning"); }));
         CheckRows(*form, {
                              {"Morning", {Overlap("Briefing", "line01", "09:00:00", "10:00:00")}},
                              {"Briefing", {Overlap("Morning", "line01", "09:00:00", "10:00:00")}},
+                             {"Handover A", {kStartsAsReliefStops}},
+                             {"Relief", {kReliefStops}},
                          });
         // Every view style shows the first column, which carries the picture.
         QCOMPARE(form->Form().ListViewIcons->modelColumn(), int(ScheduleList::ColumnName));
@@ -131,10 +164,23 @@ private slots:
         form->TimerTimer();
         QCOMPARE(IniValue(world.Ini(), "line01"), std::string("disable"));
         // A new hour moves the preview on: the next overlap is tomorrow's.
+        QVERIFY(TickUntil(
+            *form, [&] { return Warned(*form, "Morning", "11.03.2024") && !Warned(*form, "Morning", "10.03.2024"); }));
         CheckRows(*form, {
                              {"Morning", {Overlap("Briefing", "line01", "09:00:00", "10:00:00", "11.03.2024")}},
                              {"Briefing", {Overlap("Morning", "line01", "09:00:00", "10:00:00", "11.03.2024")}},
+                             {"Handover A", {kStartsAsReliefStops}},
+                             {"Relief", {kReliefStops}},
                          });
+
+        // The handover: Handover A begins as Relief ends, and the line stays off.
+        world.clock.Set(At(11, 30));
+        form->TimerTimer();
+        QCOMPARE(IniValue(world.Ini(), "line03"), std::string("vox"));
+        world.clock.Set(At(12, 0, 1));
+        form->TimerTimer();
+        QCOMPARE(IniValue(world.Ini(), "line03"), std::string("disable"));
+        QCOMPARE(RowNamed(*form, "Handover A").texts[1], std::string("Recording"));
         delete form;
     }
 
@@ -143,7 +189,7 @@ private slots:
     {
         WindowFiles world(IniText(3), {DailyEvent("<b>R&D</b>", 0, 8, 0, 120, 3), DailyEvent("B", 0, 9, 0, 60, 3)});
         QPointer<TMainForm> form = world.NewWindow();
-        form->TimerTimer();
+        QVERIFY(TickUntil(*form, [&] { return Warned(*form, "B"); }));
         QCOMPARE(ShownTooltip(*form, "B", 0), Overlap("<b>R&D</b>", "line01", "09:00:00", "10:00:00"));
         delete form;
     }
@@ -160,7 +206,7 @@ private slots:
         };
         WindowFiles world(IniText(3), {hourly("A", 10), hourly("B", 20)});
         QPointer<TMainForm> form = world.NewWindow();
-        form->TimerTimer();
+        QVERIFY(TickUntil(*form, [&] { return Warned(*form, "B"); }));
         std::string expected;
         for (int hour = 7; hour < 12; ++hour)
             expected += Overlap("A", "line01", QTime(hour, 20).toString("HH:mm:ss").toStdString(),
@@ -178,7 +224,7 @@ private slots:
     {
         WindowFiles world(IniText(3), Fixture());
         QPointer<TMainForm> form = world.NewWindow();
-        form->TimerTimer();
+        QVERIFY(TickUntil(*form, [&] { return Warned(*form, "Morning"); }));
         QSignalSpy repainted(&form->EventModel(), &QAbstractItemModel::dataChanged);
 
         MoveToLine(*form, "Radio", 0);
@@ -189,6 +235,8 @@ private slots:
                              {"Radio",
                               {Overlap("Morning", "line01", "09:00:00", "10:00:00"),
                                Overlap("Briefing", "line01", "09:00:00", "10:00:00")}},
+                             {"Handover A", {kStartsAsReliefStops}},
+                             {"Relief", {kReliefStops}},
                          });
         QCOMPARE(WarningRows(*form, repainted), (std::set<std::string>{"Morning", "Briefing", "Radio"}));
 
@@ -197,7 +245,7 @@ private slots:
         QVERIFY(!note->isModal());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(note->text().toStdString(),
-                 "\"Radio\" records at the same time as another event on its line within the next 24 hours. "
+                 "\"Radio\" clashes with another event on its line within the next 24 hours. "
                  "Korvane switches as before: this is only a warning.\n\n"
                      + Overlap("Morning", "line01", "09:00:00", "10:00:00") + "\n"
                      + Overlap("Briefing", "line01", "09:00:00", "10:00:00"));
@@ -212,6 +260,8 @@ private slots:
         CheckRows(*form, {
                              {"Morning", {Overlap("Briefing", "line01", "09:00:00", "10:00:00")}},
                              {"Briefing", {Overlap("Morning", "line01", "09:00:00", "10:00:00")}},
+                             {"Handover A", {kStartsAsReliefStops}},
+                             {"Relief", {kReliefStops}},
                          });
         QCOMPARE(WarningRows(*form, repainted), (std::set<std::string>{"Morning", "Briefing", "Radio"}));
         ProcessDeletions();
@@ -220,7 +270,7 @@ private slots:
 
         // A change that touches no warning repaints none.
         repainted.clear();
-        MoveToLine(*form, "Handover A", 2);
+        MoveToLine(*form, "Handover B", 2);
         QVERIFY(WarningRows(*form, repainted).empty());
         QCOMPARE(OverlapNote(*form), nullptr);
         delete form;
@@ -232,8 +282,7 @@ private slots:
     {
         WindowFiles world(IniText(3), {DailyEvent("Radio", 1, 9, 0, 60, 3)});
         QPointer<TMainForm> form = world.NewWindow();
-        form->TimerTimer();
-        CheckRows(*form, {});
+        form->TimerTimer(); // starts a preview that the command below overtakes
 
         // The new event: line01 from now (07:00) on, no end.
         world.clock.Set(At(7));
