@@ -26,9 +26,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // The rows whose events record at the same time as another event on
-    // their line: each shows a warning picture and lists its overlaps in its
-    // tooltip. Only the rows whose warning changed are repainted.
+    // The rows whose events fight with another event over their line: each
+    // shows a warning picture and lists its overlaps in its tooltip. Only
+    // the rows whose warning changed are repainted.
     void SetOverlapWarnings(OverlapWarnings warnings);
     // The overlaps of the row of the event at `identity`, one line each;
     // empty for a row without a warning.

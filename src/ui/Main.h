@@ -133,6 +133,15 @@ private:
     // At each tick: whether logger.ini was changed outside.
     void LookForOutsideChanges();
     void ShowChangedOutside();
+    // At each tick: the overlap warnings of a preview of the coming day made
+    // meanwhile, and a new preview started when the list or the hour changed.
+    void RefreshOverlaps();
+    // After a command that changed the list: the warnings of a preview made
+    // at once, so that no warning waits for a tick or names a row gone.
+    void RecomputeOverlaps();
+    // After a confirmed change of `event`: the warnings, and its overlaps,
+    // if it has any, in a note that leaves the window free to use.
+    void NoteOverlaps(const TSchEvent& event);
     // Saves what is unsaved and switches off every line an event holds on,
     // touching no widget: the close of a program whose display has gone.
     void LastChanceClose();
@@ -152,15 +161,6 @@ private:
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
-    // At each tick: the overlap warnings of a preview of the coming day made
-    // meanwhile, and a new preview started when the list or the hour changed.
-    void RefreshOverlaps();
-    // After a command that changed the list: the warnings of a preview made
-    // at once, so that no warning waits for a tick or names a row gone.
-    void RecomputeOverlaps();
-    // After a confirmed change of `event`: the warnings, and its overlaps,
-    // if it has any, in a note that leaves the window free to use.
-    void NoteOverlaps(const TSchEvent& event);
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TScheduler> m_Scheduler;

@@ -31,10 +31,10 @@ void TMainForm::TimerTimer()
         return;
     const HandlerScope handler(*this);
     WatchService();
+    RefreshOverlaps();
     const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
     LookForOutsideChanges();
     Events().Sort(m_SortColumn);
-    RefreshOverlaps();
     PhaseTimer();
     for (const std::string& problem : problems)
         ShowErrorBox(problem);

@@ -11,8 +11,8 @@ QIcon ActionPicture(int number);
 // Picture 0 of the rows, shown by every row in every view style.
 QIcon RowPicture();
 
-// Picture of a row whose event records at the same time as another event on
-// its line: the row picture with a warning sign.
+// Picture of a row whose event fights with another event over its line: the
+// row picture with a warning sign.
 QIcon OverlapPicture();
 
 } // namespace korvane
