@@ -49,6 +49,8 @@ public:
     explicit ScheduleList(const DateTimeFormat& format);
 
     void SetObserver(ScheduleListObserver* observer);
+    // The format of the moments in the rows' texts.
+    const DateTimeFormat& Format() const { return m_Format; }
 
     int Count() const { return static_cast<int>(m_Rows.size()); }
     ScheduleRow& At(int position) { return *m_Rows.at(static_cast<std::size_t>(position)); }

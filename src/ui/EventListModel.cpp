@@ -2,6 +2,8 @@
 
 #include "ui/Pictures.h"
 
+#include <QTextDocument>
+
 namespace korvane {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr const char* kColumnCaptions[ScheduleList::ColumnCount] = {
 } // namespace
 
 EventListModel::EventListModel(ScheduleList& list, QObject* parent)
-    : QAbstractTableModel(parent), m_List(list), m_RowPicture(RowPicture())
+    : QAbstractTableModel(parent), m_List(list), m_RowPicture(RowPicture()), m_OverlapPicture(OverlapPicture())
 {
     m_List.SetObserver(this);
 }
@@ -36,15 +38,50 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_List.Count())
         return {};
+    const ScheduleRow& row = m_List.At(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return QString::fromStdString(m_List.Text(m_List.At(index.row()), index.column()));
+        return QString::fromStdString(m_List.Text(row, index.column()));
     case Qt::DecorationRole:
-        return index.column() == ScheduleList::ColumnName ? QVariant(m_RowPicture) : QVariant();
+        if (index.column() != ScheduleList::ColumnName)
+            return {};
+        return m_Warnings.contains(row.event.get()) ? m_OverlapPicture : m_RowPicture;
+    case Qt::ToolTipRole: {
+        // As rich text that holds the names escaped, so that a name cannot
+        // pass for markup; one overlap a line, never wrapped.
+        const QString text = OverlapText(row.event.get());
+        return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpacePre));
+    }
     default:
         return {};
     }
+}
+
+void EventListModel::SetOverlapWarnings(OverlapWarnings warnings)
+{
+    m_Warnings.swap(warnings);
+    const OverlapWarnings& before = warnings;
+    for (int i = 0; i < m_List.Count(); ++i) {
+        const void* identity = m_List.At(i).event.get();
+        const auto now = m_Warnings.find(identity);
+        const auto was = before.find(identity);
+        const bool warned = now != m_Warnings.end();
+        if (warned != (was != before.end()) || (warned && now->second != was->second))
+            emit dataChanged(index(i, 0), index(i, ScheduleList::ColumnCount - 1),
+                             {Qt::DecorationRole, Qt::ToolTipRole});
+    }
+}
+
+QString EventListModel::OverlapText(const void* identity) const
+{
+    const auto found = m_Warnings.find(identity);
+    if (found == m_Warnings.end())
+        return {};
+    QStringList lines;
+    for (const std::string& line : found->second)
+        lines << QString::fromStdString(line);
+    return lines.join(u'\n');
 }
 
 QVariant EventListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -85,6 +122,8 @@ void EventListModel::RowInserted()
 
 void EventListModel::RowAboutToBeRemoved(int position)
 {
+    // A later event may be given the address of the one that goes.
+    m_Warnings.erase(m_List.At(position).event.get());
     beginRemoveRows({}, position, position);
 }
 
@@ -95,6 +134,7 @@ void EventListModel::RowRemoved()
 
 void EventListModel::AboutToReset()
 {
+    m_Warnings.clear();
     beginResetModel();
 }
 

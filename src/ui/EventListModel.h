@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scheduler/ScheduleList.h"
+#include "ui/OverlapWarnings.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -25,6 +26,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The rows whose events fight with another event over their line: each
+    // shows a warning picture and lists its overlaps in its tooltip. Only
+    // the rows whose warning changed are repainted.
+    void SetOverlapWarnings(OverlapWarnings warnings);
+    // The overlaps of the row of the event at `identity`, one line each;
+    // empty for a row without a warning.
+    QString OverlapText(const void* identity) const;
+
 private:
     void RowAboutToBeInserted(int position) override;
     void RowInserted() override;
@@ -38,6 +47,8 @@ private:
 
     ScheduleList& m_List;
     const QIcon m_RowPicture;
+    const QIcon m_OverlapPicture;
+    OverlapWarnings m_Warnings;
     // Across a reorder: the indexes the views hold, and the rows they name.
     QModelIndexList m_HeldIndexes;
     std::vector<const ScheduleRow*> m_HeldRows;

@@ -381,6 +381,7 @@ void TMainForm::aTaskDeleteExecute()
         return;
     m_Modified = true;
     Events().RemoveAt(selected.constFirst().row());
+    RecomputeOverlaps();
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "history/OutsideChangeWatch.h"
 #include "loggerconfig/LoggerIniFile.h"
+#include "preview/PreviewKeeper.h"
 #include "scheduler/Scheduler.h"
 #include "ui/EventListModel.h"
 
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -134,6 +136,15 @@ private:
     // At each tick: whether logger.ini was changed outside.
     void LookForOutsideChanges();
     void ShowChangedOutside();
+    // At each tick: the overlap warnings of a preview of the coming day made
+    // meanwhile, and a new preview started when the list or the hour changed.
+    void RefreshOverlaps();
+    // After a command that changed the list: the warnings of a preview made
+    // at once, so that no warning waits for a tick or names a row gone.
+    void RecomputeOverlaps();
+    // After a confirmed change of `event`: the warnings, and its overlaps,
+    // if it has any, in a note that leaves the window free to use.
+    void NoteOverlaps(const TSchEvent& event);
     // Saves what is unsaved and switches off every line an event holds on,
     // touching no widget: the close of a program whose display has gone.
     void LastChanceClose();
@@ -175,6 +186,8 @@ private:
     QLabel* m_OutsideLabel = nullptr;              // the lines changed outside Korvane
     bool m_HistoryFailing = false;                 // the last append to the switch history failed
     bool m_CloseWithoutQuestion = false;
+    PreviewKeeper m_OverlapPreview{std::chrono::hours(24)};
+    QPointer<QMessageBox> m_OverlapNote;           // while the note on the last change's overlaps is open
     bool m_Closed = false;                         // the closing steps are done
 };
 

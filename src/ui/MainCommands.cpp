@@ -30,6 +30,7 @@ void TMainForm::aTaskNewExecute()
     m_Scheduler->SwitchLineOff(*row.event, row.event->LineIndex);
     Events().RefreshTexts(row, CurrentClock().Now());
     Events().Sort(m_SortColumn);
+    NoteOverlaps(*row.event);
 }
 
 void TMainForm::aTaskOptionsExecute()
@@ -56,6 +57,7 @@ void TMainForm::aTaskOptionsExecute()
     m_Scheduler->SwitchLineOff(*row.event, row.event->LineIndex);
     Events().RefreshTexts(row, CurrentClock().Now());
     Events().Sort(m_SortColumn);
+    NoteOverlaps(*row.event);
 }
 
 void TMainForm::SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine)
@@ -106,6 +108,7 @@ void TMainForm::ApplyNewPaths(const std::string& iniFile, const std::string& sch
         ReadLineTable();
     if (schChanged) {
         LoadSchEvents();
+        RecomputeOverlaps();
         if (m_Watch)
             m_Watch->FollowJournalAt(JournalPathFor(SchFile()));
     }

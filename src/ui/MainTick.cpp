@@ -31,6 +31,7 @@ void TMainForm::TimerTimer()
         return;
     const HandlerScope handler(*this);
     WatchService();
+    RefreshOverlaps();
     const std::vector<std::string> problems = m_Scheduler->Walk(CurrentClock().Now()).problems;
     LookForOutsideChanges();
     Events().Sort(m_SortColumn);

@@ -44,4 +44,9 @@ QIcon RowPicture()
     return Load(QStringLiteral("event"));
 }
 
+QIcon OverlapPicture()
+{
+    return Load(QStringLiteral("event-overlap"));
+}
+
 } // namespace korvane

@@ -11,4 +11,8 @@ QIcon ActionPicture(int number);
 // Picture 0 of the rows, shown by every row in every view style.
 QIcon RowPicture();
 
+// Picture of a row whose event fights with another event over its line: the
+// row picture with a warning sign.
+QIcon OverlapPicture();
+
 } // namespace korvane

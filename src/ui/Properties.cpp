@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "prompter/Prompter.h"
 #include "ui/PickerDateTime.h"
+#include "ui/ScheduleNote.h"
 
 #include <QLocale>
 
@@ -93,6 +94,8 @@ TPropForm::TPropForm(QWidget* owner, TSchEvent* event, const tIniLine* lines, in
     connect(m_Ui->ButtonCancel, &QPushButton::clicked, this, &TPropForm::reject);
 
     FormCreate();
+    ConnectScheduleNote();
+    UpdateScheduleNote();
 }
 
 TPropForm::~TPropForm()
@@ -193,6 +196,11 @@ void TPropForm::StoreEvent()
     else if (m_Ui->RadioButtonContinuous->isChecked())
         line.Mode = LineMode::Continuous;
 
+    StoreSchedule(event);
+}
+
+void TPropForm::StoreSchedule(TSchEvent& event) const
+{
     tSchedule& daily = event.Schedules[1];
     daily.Period = WholeNumber(*m_Ui->EditEveryDay);
     daily.PeriodType = TimeUnit::Days;
@@ -215,6 +223,43 @@ void TPropForm::StoreEvent()
         event.StopCondition = StopCondition::Time;
     else if (m_Ui->RadioButtonEndDuration->isChecked())
         event.StopCondition = StopCondition::Duration;
+}
+
+void TPropForm::ConnectScheduleNote()
+{
+    const auto update = [this] { UpdateScheduleNote(); };
+    connect(m_Ui->ComboBoxScheduleEvent, &QComboBox::currentIndexChanged, this, update);
+    connect(m_Ui->ComboBoxPeriodType, &QComboBox::currentIndexChanged, this, update);
+    connect(m_Ui->ComboBoxDurationType, &QComboBox::currentIndexChanged, this, update);
+    for (QLineEdit* edit : {m_Ui->EditEveryDay, m_Ui->EditEvery, m_Ui->EditDuration})
+        connect(edit, &QLineEdit::textChanged, this, update);
+    for (QTimeEdit* picker :
+         {m_Ui->DateTimePickerDailyStartTime, m_Ui->DateTimePickerPeriodicStartTime, m_Ui->DateTimePickerStopAfter})
+        connect(picker, &QTimeEdit::timeChanged, this, update);
+    for (QDateEdit* picker : {m_Ui->DateTimePickerStartDate, m_Ui->DateTimePickerEndDate})
+        connect(picker, &QDateEdit::dateChanged, this, update);
+    connect(m_Ui->CheckBoxEndDate, &QCheckBox::toggled, this, update);
+    for (QRadioButton* button : {m_Ui->RadioButtonEndTime, m_Ui->RadioButtonEndDuration, m_Ui->RadioButtonEndForever})
+        connect(button, &QRadioButton::toggled, this, update);
+}
+
+void TPropForm::UpdateScheduleNote()
+{
+    // A field that does not convert yet leaves no event to speak of.
+    std::string note;
+    if (m_Event) {
+        TSchEvent draft = *m_Event;
+        draft.ScheduleKind = SelectedItem<ScheduleKind>(*m_Ui->ComboBoxScheduleEvent);
+        try {
+            StoreSchedule(draft);
+            note = ScheduleNote(draft, [](SerialDateTime timeOfDay) {
+                return QLocale().toString(PickerTime(timeOfDay), PickerTimePattern()).toStdString();
+            });
+        } catch (const Error&) {
+        }
+    }
+    m_Ui->LabelScheduleNote->setText(QString::fromStdString(note));
+    m_Ui->LabelScheduleNote->setVisible(!note.empty());
 }
 
 void TPropForm::aOkExecute()

@@ -39,6 +39,12 @@ private:
     void FormCloseQuery();
     void aOkExecute();
     void StoreEvent();
+    // The schedule and stop fields of the record, from StoreEvent's step on
+    // the daily period.
+    void StoreSchedule(TSchEvent& event) const;
+    void ConnectScheduleNote();
+    // The note under the schedule, for the event that OK would make now.
+    void UpdateScheduleNote();
     void ComboBoxScheduleEventChange();
     void ComboBoxLineChange();
     void CheckBoxEndDateClick();

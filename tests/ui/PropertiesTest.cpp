@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "FakePrompter.h"
 #include "Lines.h"
+#include "Moments.h"
 #include "platform/Clock.h"
 #include "ui/PickerDateTime.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,6 +197,158 @@ const std::vector<StoreCase>& StoreCases()
          "'2,5' is not a valid floating point value."},
         {"duration infinite", {}, [](Controls& c) { c.duration->setText("inf"); }, 16,
          "'inf' is not a valid floating point value."},
+    };
+    return cases;
+}
+
+// A note under the schedule, and what the event that OK then makes does:
+// whether its line records at each of the moments, which test the note's
+// claim on both sides of every edge it names.
+struct NoteCase {
+    const char* name;
+    std::function<void(Controls&)> edit;
+    const char* note; // empty: none shown
+    std::vector<std::pair<const char*, bool>> recording;
+};
+
+void Periodic(Controls& c, QDate date, QTime time, const char* every, TimeUnit unit)
+{
+    c.kind->setCurrentIndex(static_cast<int>(ScheduleKind::Periodic));
+    c.startDate->setDate(date);
+    c.periodicStart->setTime(time);
+    c.every->setText(every);
+    c.periodType->setCurrentIndex(static_cast<int>(unit));
+}
+
+void StopAt(Controls& c, QTime time)
+{
+    c.endTime->setChecked(true);
+    c.stopAfter->setTime(time);
+}
+
+void StopAfter(Controls& c, const char* duration, TimeUnit unit)
+{
+    c.endDuration->setChecked(true);
+    c.duration->setText(duration);
+    c.durationType->setCurrentIndex(static_cast<int>(unit));
+}
+
+// The dialogs are created on 15 March 2024, so a daily event starts that day.
+const std::vector<NoteCase>& NoteCases()
+{
+    static const std::vector<NoteCase> cases = {
+        {"daily, stop time",
+         [](Controls& c) {
+             c.dailyStart->setTime(QTime(8, 0));
+             StopAt(c, QTime(12, 0));
+         },
+         "Records from 00:00:00 on each day after the first, until 12:00:00.",
+         {{"2024-03-15 07:59:59", false},
+          {"2024-03-15 08:00", true},
+          {"2024-03-15 12:00", false},
+          {"2024-03-16 00:00", true},
+          {"2024-03-16 07:59:59", true},
+          {"2024-03-16 12:00", false},
+          {"2024-03-17 00:00", true}}},
+        {"every 3 days, stop time",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 3, 20), QTime(9, 0), "3", TimeUnit::Days);
+             StopAt(c, QTime(17, 0));
+         },
+         "Records from 00:00:00 on each day after the first, until 17:00:00.",
+         {{"2024-03-20 08:59:59", false},
+          {"2024-03-20 09:00", true},
+          {"2024-03-21 00:00", true},
+          {"2024-03-22 16:59:59", true},
+          {"2024-03-22 17:00", false}}},
+        {"every 2 hours, stop time",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 3, 20), QTime(9, 0), "2", TimeUnit::Hours);
+             StopAt(c, QTime(17, 0));
+         },
+         "Records from 00:00:00 on each day after the first, until 17:00:00.",
+         {{"2024-03-19 23:59:59", false}, {"2024-03-21 00:00", true}, {"2024-03-21 17:00", false}}},
+        {"stop time before the start time",
+         [](Controls& c) {
+             c.dailyStart->setTime(QTime(14, 0));
+             StopAt(c, QTime(12, 0));
+         },
+         "Never records: the stop time 12:00:00 is earlier than the start time 14:00:00.",
+         {{"2024-03-15 14:00", false}, {"2024-03-16 00:00", false}, {"2024-03-16 11:00", false},
+          {"2024-03-16 15:00", false}}},
+        {"stop time 00:00",
+         [](Controls& c) {
+             c.dailyStart->setTime(QTime(0, 0));
+             StopAt(c, QTime(0, 0));
+         },
+         "Never records: the stop time 00:00:00 is the start of a day, not its end.",
+         {{"2024-03-15 10:20:30", false}, {"2024-03-16 00:00", false}, {"2024-03-16 12:00", false}}},
+        {"monthly, no end time",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 4, 15), QTime(10, 0), "1", TimeUnit::Months);
+             c.endForever->setChecked(true);
+         },
+         "Records at all times, even before its start.",
+         {{"2024-03-15 10:20:30", true}, {"2024-04-01 00:00", true}, {"2024-05-02 03:00", true}}},
+        {"monthly, stop time",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 4, 15), QTime(10, 0), "2", TimeUnit::Months);
+             StopAt(c, QTime(12, 0));
+         },
+         "Records every day from 00:00:00 until 12:00:00, even before its start.",
+         {{"2024-03-20 00:00", true},
+          {"2024-03-20 11:59:59", true},
+          {"2024-03-20 12:00", false},
+          {"2024-05-07 00:00", true},
+          {"2024-05-07 12:00", false}}},
+        {"monthly, duration",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 4, 15), QTime(10, 0), "1", TimeUnit::Months);
+             StopAfter(c, "1", TimeUnit::Hours);
+         },
+         "Always records before its start; then from the 1st of each month until 11:00:00 on the 15th.",
+         {{"2024-03-15 10:20:30", true},
+          {"2024-04-15 10:59:59", true},
+          {"2024-04-15 11:00", false},
+          {"2024-04-30 23:59:59", false},
+          {"2024-05-01 00:00", true},
+          {"2024-05-15 10:59:59", true},
+          {"2024-05-15 11:00", false},
+          {"2024-06-01 00:00", true}}},
+        {"every second month, duration",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 4, 15), QTime(10, 0), "2", TimeUnit::Months);
+             StopAfter(c, "1", TimeUnit::Hours);
+         },
+         "Always records before its start; then from the 1st of every 2nd month until 11:00:00 on the 15th.",
+         {{"2024-05-01 00:00", false}, {"2024-06-01 00:00", true}, {"2024-06-15 11:00", false}}},
+        {"monthly, the run ends in the next month",
+         [](Controls& c) {
+             Periodic(c, QDate(2024, 4, 30), QTime(22, 0), "1", TimeUnit::Months);
+             StopAfter(c, "4", TimeUnit::Hours);
+         },
+         "Always records before its start; then from the 1st of each month until that month's run ends.",
+         {{"2024-04-15 00:00", true},
+          {"2024-05-01 02:00", true}, // the first run has ended, May's is in force
+          {"2024-05-31 01:59:59", true},
+          {"2024-05-31 02:00", false},
+          {"2024-06-01 00:00", true}}},
+        {"yearly, duration",
+         [](Controls& c) {
+             Periodic(c, QDate(2025, 3, 15), QTime(10, 0), "1", TimeUnit::Years);
+             StopAfter(c, "1", TimeUnit::Hours);
+         },
+         "Always records before its start; then from 1 January of each year until 11:00:00 on 15 March.",
+         {{"2024-03-15 10:20:30", true},
+          {"2025-03-15 11:00", false},
+          {"2025-12-31 23:59:59", false},
+          {"2026-01-01 00:00", true},
+          {"2026-03-15 10:59:59", true},
+          {"2026-03-15 11:00", false}}},
+        {"daily, duration", [](Controls& c) { StopAfter(c, "2", TimeUnit::Hours); }, "", {}},
+        {"hourly, no end time",
+         [](Controls& c) { Periodic(c, QDate(2024, 3, 20), QTime(9, 0), "1", TimeUnit::Hours); }, "", {}},
+        {"never", [](Controls& c) { c.kind->setCurrentIndex(0); }, "", {}},
     };
     return cases;
 }
@@ -483,6 +637,82 @@ private slots:
         QCOMPARE(prompter.Errors().empty(), accepted);
         if (accepted)
             QCOMPARE(edit == "EditEvery" ? event.Schedules[2].Period : event.Duration, value);
+    }
+
+    void noteUnderTheScheduleHoldsForTheEvent_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < NoteCases().size(); ++i)
+            QTest::newRow(NoteCases()[i].name) << static_cast<int>(i);
+    }
+
+    void noteUnderTheScheduleHoldsForTheEvent()
+    {
+        QFETCH(int, row);
+        const NoteCase& test = NoteCases()[static_cast<std::size_t>(row)];
+        ManualClock clock(kNow);
+        ScopedClock scope(clock);
+        FakePrompter prompter;
+        const auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TSchEvent event(lines.data(), 1);
+        TPropForm dialog(nullptr, &event, lines.data(), 1);
+        Controls c(dialog);
+        test.edit(c);
+        auto* note = Control<QLabel>(dialog, "LabelScheduleNote");
+        QCOMPARE(note->text(), QString(test.note));
+        QCOMPARE(note->isHidden(), QString(test.note).isEmpty());
+
+        c.ok->click();
+        QVERIFY(prompter.Errors().empty());
+        for (const auto& [moment, recording] : test.recording)
+            QVERIFY2(event.IsActive(test::At(moment)) == recording,
+                     qPrintable(QString("%1 at %2").arg(recording ? "records" : "is off", moment)));
+    }
+
+    // The note follows every control it depends on as the user changes it,
+    // and times come in the dialog's own format.
+    void noteFollowsTheControls()
+    {
+        QLocale::setDefault(QLocale("en_US"));
+        ManualClock clock(kNow);
+        ScopedClock scope(clock);
+        const auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TPropForm dialog(nullptr, nullptr, lines.data(), 1);
+        Controls c(dialog);
+        auto* note = Control<QLabel>(dialog, "LabelScheduleNote");
+        const auto shown = [note] { return note->isHidden() ? QString("<hidden>") : note->text().simplified(); };
+        const QString daily = "Records from 12:00:00 AM on each day after the first, until %1.";
+        const QString monthly = "Always records before its start; then from the 1st of each month until %1.";
+
+        QCOMPARE(shown(), QString("<hidden>")); // daily from now, no end time
+        c.endTime->setChecked(true);
+        c.stopAfter->setTime(QTime(18, 0));
+        QCOMPARE(shown(), daily.arg("6:00:00 PM"));
+        c.dailyStart->setTime(QTime(19, 0));
+        QCOMPARE(shown(), QString("Never records: the stop time 6:00:00 PM is earlier than the start time 7:00:00 PM."));
+        c.kind->setCurrentIndex(static_cast<int>(ScheduleKind::Periodic)); // from 10:20:30 AM, hourly
+        QCOMPARE(shown(), daily.arg("6:00:00 PM"));
+        c.periodicStart->setTime(QTime(8, 0));
+        c.periodType->setCurrentIndex(static_cast<int>(TimeUnit::Months));
+        QCOMPARE(shown(), QString("Records every day from 12:00:00 AM until 6:00:00 PM, even before its start."));
+        c.endDuration->setChecked(true); // 1 day
+        QCOMPARE(shown(), monthly.arg("8:00:00 AM on the 16th"));
+        c.durationType->setCurrentIndex(static_cast<int>(TimeUnit::Hours));
+        QCOMPARE(shown(), monthly.arg("9:00:00 AM on the 15th"));
+        c.duration->setText("3");
+        QCOMPARE(shown(), monthly.arg("11:00:00 AM on the 15th"));
+        c.startDate->setDate(QDate(2024, 3, 22));
+        QCOMPARE(shown(), monthly.arg("11:00:00 AM on the 22nd"));
+        c.every->setText("3");
+        QCOMPARE(shown(), QString("Always records before its start; then from the 1st of every 3rd month until "
+                                  "11:00:00 AM on the 22nd."));
+        c.every->setText("x"); // nothing to speak of until it converts
+        QCOMPARE(shown(), QString("<hidden>"));
+        c.every->setText("1");
+        c.endForever->setChecked(true);
+        QCOMPARE(shown(), QString("Records at all times, even before its start."));
+        c.periodType->setCurrentIndex(static_cast<int>(TimeUnit::Days));
+        QCOMPARE(shown(), QString("<hidden>"));
     }
 
     // A new event belongs to the dialog until an OK succeeds; every other
