@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace korvane;
 using namespace std::chrono;
@@ -116,28 +119,51 @@ void BM_TimelineTick(benchmark::State& state)
 }
 BENCHMARK(BM_TimelineTick)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMicrosecond);
 
+// The window's thread's CPU time, in microseconds.
+double ThreadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 // After a change of the list: the tick that has the preview made aside
-// (the events copied), and a later one that takes it, lays it out and
-// paints every bar. The wait for the preview in between is not counted.
+// (the events copied), a later one that takes it and has it painted aside,
+// and one that shows the picture; the ticks in between find nothing to do.
+// The waits between ticks are not counted. Reported beside the whole: the
+// slowest tick of each round, on average.
 void BM_TimelineTicksForANewPreview(benchmark::State& state)
 {
     Shown shown{hours(state.range(0))};
     ScheduleRow& row = shown.List().At(0);
     std::string name = "A";
+    double slowest = 0;
+    double slowestSum = 0;
+    double ticks = 0;
+    const auto tick = [&] {
+        const double start = ThreadMicroseconds();
+        shown.View().Tick(Noon(10));
+        QApplication::processEvents();
+        slowest = std::max(slowest, ThreadMicroseconds() - start);
+        ++ticks;
+    };
     for (auto _ : state) {
+        slowestSum += std::exchange(slowest, 0);
         name = name == "A" ? "B" : "A";
         shown.List().NameRow(row, name);
-        shown.View().Tick(Noon(10));
+        tick();
         do {
             state.PauseTiming();
             std::this_thread::sleep_for(milliseconds(20));
             state.ResumeTiming();
-            shown.View().Tick(Noon(10));
-        } while (shown.View().Keeper().Events().at(0).name != name);
-        QApplication::processEvents();
+            tick();
+        } while (shown.View().Shown().events.at(0).name != name);
     }
-    state.counters["runs"] = double(shown.View().Keeper().Preview().runs.size());
-    state.counters["overlaps"] = double(shown.View().Keeper().Overlaps().size());
+    state.counters["runs"] = double(shown.View().Shown().preview.runs.size());
+    state.counters["overlaps"] = double(shown.View().Shown().overlaps.size());
+    state.counters["ticks"] = benchmark::Counter(ticks, benchmark::Counter::kAvgIterations);
+    state.counters["slowest_tick_us"] =
+        benchmark::Counter(slowestSum + slowest, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TimelineTicksForANewPreview)->Arg(24)->Arg(7 * 24)->Unit(benchmark::kMillisecond);
 

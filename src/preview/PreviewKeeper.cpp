@@ -29,9 +29,11 @@ PreviewKeeper::Made PreviewKeeper::Make(Basis basis, std::vector<TSchEvent> even
     list.reserve(events.size());
     for (const TSchEvent& event : events)
         list.push_back(&event);
-    Made made{basis, PreviewSchedule(list, basis.hourStart, basis.hourStart + basis.span + hours{1}), {}, std::move(marks)};
-    made.overlaps = FindOverlaps(made.preview);
-    return made;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->preview = PreviewSchedule(list, basis.hourStart, basis.hourStart + basis.span + hours{1});
+    snapshot->overlaps = FindOverlaps(snapshot->preview);
+    snapshot->events = std::move(marks);
+    return {basis, std::move(snapshot)};
 }
 
 void PreviewKeeper::Start(const ScheduleList& list, const Basis& basis)
@@ -52,12 +54,11 @@ bool PreviewKeeper::Refresh(const ScheduleList& list, RealTime now)
 {
     bool took = false;
     if (m_Making.valid() && m_Making.wait_for(seconds{0}) == std::future_status::ready) {
-        m_Shown = m_Making.get();
-        m_HasShown = true;
+        Take(m_Making.get());
         took = true;
     }
     const Basis wanted = BasisAt(list, now);
-    const bool upToDate = m_Making.valid() ? m_MakingBasis == wanted : m_HasShown && m_Shown.basis == wanted;
+    const bool upToDate = m_Making.valid() ? m_MakingBasis == wanted : m_HasShown && m_ShownBasis == wanted;
     // One at a time: a change while one is made is taken up when it is done.
     if (!upToDate && !m_Making.valid())
         Start(list, wanted);
@@ -67,14 +68,20 @@ bool PreviewKeeper::Refresh(const ScheduleList& list, RealTime now)
 void PreviewKeeper::RefreshNow(const ScheduleList& list, RealTime now)
 {
     Start(list, BasisAt(list, now));
-    m_Shown = m_Making.get();
+    Take(m_Making.get());
+}
+
+void PreviewKeeper::Take(Made made)
+{
+    m_Shown = std::move(made.snapshot);
+    m_ShownBasis = made.basis;
     m_HasShown = true;
 }
 
-int PreviewKeeper::IndexOf(const void* identity) const
+int PreviewKeeper::Snapshot::IndexOf(const void* identity) const
 {
-    for (std::size_t index = 0; index < m_Shown.events.size(); ++index) {
-        if (m_Shown.events[index].identity == identity)
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        if (events[index].identity == identity)
             return static_cast<int>(index);
     }
     return -1;

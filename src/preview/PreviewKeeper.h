@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,6 @@ public:
     // (after a command of the user).
     void RefreshNow(const ScheduleList& list, RealTime now);
 
-    const SchedulePreview& Preview() const { return m_Shown.preview; }
-    const std::vector<RunOverlap>& Overlaps() const { return m_Shown.overlaps; }
-
     // The events as they were when the preview was made, by their index in
     // it: their names, and the addresses that identify their rows. An
     // address is only compared, never followed: its row may be gone.
@@ -48,9 +46,21 @@ public:
         const void* identity = nullptr;
         std::string name;
     };
-    const std::vector<EventMark>& Events() const { return m_Shown.events; }
-    // The index of the event at `identity` in the preview, or -1.
-    int IndexOf(const void* identity) const;
+    // One preview with what it was made of. A view that works on it aside
+    // keeps it alive while the keeper goes on to the next.
+    struct Snapshot {
+        SchedulePreview preview;
+        std::vector<RunOverlap> overlaps;
+        std::vector<EventMark> events;
+        // The index of the event at `identity` in the preview, or -1.
+        int IndexOf(const void* identity) const;
+    };
+    std::shared_ptr<const Snapshot> Shown() const { return m_Shown; }
+
+    const SchedulePreview& Preview() const { return m_Shown->preview; }
+    const std::vector<RunOverlap>& Overlaps() const { return m_Shown->overlaps; }
+    const std::vector<EventMark>& Events() const { return m_Shown->events; }
+    int IndexOf(const void* identity) const { return m_Shown->IndexOf(identity); }
 
 private:
     // What a preview was made of: the list's revision, the hour and the span.
@@ -62,18 +72,18 @@ private:
     };
     struct Made {
         Basis basis;
-        SchedulePreview preview;
-        std::vector<RunOverlap> overlaps;
-        std::vector<EventMark> events;
+        std::shared_ptr<const Snapshot> snapshot;
     };
 
     Basis BasisAt(const ScheduleList& list, RealTime now) const;
     // The events copied, for a thread that must not touch the list.
     static Made Make(Basis basis, std::vector<TSchEvent> events, std::vector<EventMark> marks);
     void Start(const ScheduleList& list, const Basis& basis);
+    void Take(Made made);
 
     std::chrono::hours m_Span;
-    Made m_Shown;
+    std::shared_ptr<const Snapshot> m_Shown = std::make_shared<const Snapshot>();
+    Basis m_ShownBasis;
     bool m_HasShown = false;
     std::future<Made> m_Making;
     Basis m_MakingBasis;

@@ -61,16 +61,16 @@ RealTime Real(SerialDateTime wall)
     return RealTimeOf(wall);
 }
 
-std::string NameOf(const PreviewKeeper& keeper, const TimelineLayout::Bar& bar)
+std::string NameOf(const PreviewKeeper::Snapshot& shown, const TimelineLayout::Bar& bar)
 {
-    return keeper.Events()[keeper.Preview().runs[bar.run].event].name;
+    return shown.events[shown.preview.runs[bar.run].event].name;
 }
 
 // The first bar of the event named `name`.
 const TimelineLayout::Bar& BarOf(const TimelineView& view, const std::string& name)
 {
     for (const TimelineLayout::Bar& bar : view.Layout().Bars())
-        if (NameOf(view.Keeper(), bar) == name)
+        if (NameOf(view.Shown(), bar) == name)
             return bar;
     qFatal("no bar of %s", name.c_str());
 }
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(layout.Bars().size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const TimelineLayout::Bar& bar = layout.Bars()[i];
-            QCOMPARE(NameOf(keeper, bar), expected[i].name);
+            QCOMPARE(NameOf(*keeper.Shown(), bar), expected[i].name);
             QCOMPARE(bar.row, expected[i].row);
             QCOMPARE(bar.rect, QRectF(expected[i].x, 36 + 22 * expected[i].row + 4, expected[i].width, 14));
         }
@@ -248,7 +248,7 @@ private slots:
             return log.rects;
         };
         QTRY_COMPARE(tick(), QList<QRect>({view.rect()}));
-        QCOMPARE(view.Keeper().Events().at(0).name, std::string("Renamed"));
+        QCOMPARE(view.Shown().events.at(0).name, std::string("Renamed"));
     }
 
     // View > Timeline (Ctrl+T) shows the timeline below the list; the tick
@@ -275,13 +275,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form.data()));
         form->TimerTimer();
         QVERIFY(!panel->isVisible());
-        QCOMPARE(view.Keeper().Preview().from, RealTime{});
+        QCOMPARE(view.Shown().preview.from, RealTime{});
 
         QTest::keyClick(form.data(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(action->isChecked());
         QVERIFY(panel->isVisible());
         QVERIFY(panel->geometry().top() > ui.ListViewStyles->geometry().bottom());
-        QCOMPARE(view.Keeper().Preview().from, Real(At(7)));
+        QCOMPARE(view.Shown().preview.from, Real(At(7)));
         QCOMPARE(view.Layout().Rows().size(), 2u);
 
         const QRectF early = BarOf(view, "Early").rect;
@@ -311,15 +311,15 @@ private slots:
         world.clock.Set(At(8, 5));
         const auto tickedFrom = [&] {
             form->TimerTimer();
-            return view.Keeper().Preview().from;
+            return view.Shown().preview.from;
         };
         QTRY_COMPARE(tickedFrom(), Real(At(8)));
-        QCOMPARE(view.Keeper().Preview().to, Real(At(9, 0, 0, 0, 1)));
+        QCOMPARE(view.Shown().preview.to, Real(At(9, 0, 0, 0, 1)));
         Control<QToolButton>(*panel, "TimelineWeek")->click();
-        QCOMPARE(view.Keeper().Preview().to, Real(At(9, 0, 0, 0, 7)));
+        QCOMPARE(view.Shown().preview.to, Real(At(9, 0, 0, 0, 7)));
         const auto& bars = view.Layout().Bars();
         QCOMPARE(std::count_if(bars.begin(), bars.end(),
-                               [&](const TimelineLayout::Bar& bar) { return NameOf(view.Keeper(), bar) == "Morning"; }),
+                               [&](const TimelineLayout::Bar& bar) { return NameOf(view.Shown(), bar) == "Morning"; }),
                  8);
 
         // Hidden, it is left as it was.
