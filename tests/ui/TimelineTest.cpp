@@ -1,6 +1,6 @@
 #include "ui/TimelineLayout.h"
 
-#include "../preview/PreviewSupport.h"
+#include "ScopedTimeZone.h"
 #include "Controls.h"
 #include "WindowWorld.h"
 #include "platform/FixedText.h"
