@@ -81,8 +81,14 @@ public:
         const TSchEvent& event = m_Event;
         if (event.EndDateEnabled) {
             consider(event.EndDate + 1);
-            if (!m_Calendar && m_Period > 0 && event.EndDate >= m_Start)
-                consider(OccurrenceAfter(event.EndDate)); // the first past the end date is none
+            // The first occurrence past the end date is none. Which one that
+            // is depends on the last bit of the evaluation's arithmetic when
+            // one lies on the end date: both of those near it are candidates.
+            if (!m_Calendar && m_Period > 0 && event.EndDate >= m_Start) {
+                const double before = std::floor((event.EndDate - m_Start) / m_Period);
+                for (double n = before; n <= before + 2; ++n)
+                    consider(m_Start + n * m_Period);
+            }
         }
         if (event.StopCondition == StopCondition::Time) {
             const double day = std::trunc(after);

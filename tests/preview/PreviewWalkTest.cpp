@@ -92,6 +92,23 @@ TEST(PreviewWalk, ChainedRunsOfAShortPeriodCostNothingUntilTheyEnd)
     EXPECT_FALSE(track.switches[1].on);
 }
 
+TEST(PreviewWalk, JoinedRunsEndAtTheFirstOccurrencePastAnEndDateOnTheirGrid)
+{
+    // Every 30 minutes for 40: on for good until 00:30 of the end day, the
+    // first occurrence after its 00:00, which lies on the grid.
+    const ScopedTimeZone utc("UTC");
+    const TSchEvent event = MakeEvent({.kind = ScheduleKind::Periodic, .start = "2024-03-10 08:00", .period = 30,
+                                       .unit = TimeUnit::Minutes, .stop = StopCondition::Duration, .duration = 40,
+                                       .durationType = TimeUnit::Minutes, .endDate = "2024-03-12"});
+    const RealTime from = Utc("2024-03-11 23:00:00");
+    const RealTime to = Utc("2024-03-13 01:00:00");
+    const EventTrack walked = TrackEvent(event, from, to, {});
+    const EventTrack scanned = ScanEvent(event, from, to, seconds{10});
+    ASSERT_EQ(walked.switches.size(), 1u);
+    EXPECT_EQ(walked.switches[0].at, scanned.switches.at(0).at);
+    EXPECT_EQ(Show(walked.switches[0].wall).substr(0, 16), "2024-03-12 00:30");
+}
+
 TEST(PreviewSchedule, InitialLinesAndSameMomentWritesFollowTheListOrder)
 {
     const ScopedTimeZone utc("UTC");
