@@ -1,11 +1,14 @@
 #include "cli/Commands.h"
 
+#include "cli/IniHints.h"
 #include "cli/Moment.h"
 #include "cli/Output.h"
+#include "cli/RunEnd.h"
 #include "history/SwitchJournal.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
+#include "platform/File.h"
 #include "platform/NamedMutex.h"
 #include "prompter/Prompter.h"
 #include "schedule/ScheduleFile.h"
@@ -29,6 +32,24 @@ std::string Counted(std::size_t count, const std::string& noun)
     return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
 }
 
+// The mode the event's line records in when the event switches it on.
+std::string ModeText(const tIniLine& line)
+{
+    const auto value = static_cast<std::size_t>(line.Mode);
+    return value < kModeTexts.size() ? std::string(kModeTexts[value]) : std::to_string(value);
+}
+
+// What the file's text holds that Korvane's syntax does not allow; the check
+// keeps its own outcome and only adds these, on stderr.
+void PrintSyntaxHints(const std::string& path)
+{
+    const FileReadResult file = ReadWholeFile(path);
+    if (file.status != ReadStatus::Ok)
+        return;
+    for (const std::string& hint : IniSyntaxHints(file.data))
+        std::fprintf(stderr, "korvanectl: %s\n", hint.c_str());
+}
+
 std::string KindText(ScheduleKind kind)
 {
     constexpr std::array<const char*, 3> kKindTexts{"Never", "Daily", "Periodic"};
@@ -36,11 +57,11 @@ std::string KindText(ScheduleKind kind)
     return value < kKindTexts.size() ? kKindTexts[value] : std::to_string(value);
 }
 
-// korvanectl has nobody to ask for another logger.ini: it answers the
-// window's question with No, which ends the program with status 3.
+// korvanectl has nobody to ask for another logger.ini: the console answers
+// the window's question with No, which ends the program with status 3.
 int Unreachable(const std::string& failure)
 {
-    std::fprintf(stderr, "Warning: %s. Would you like to browse for it? No\n", failure.c_str());
+    CurrentPrompter().AskYesNo(failure + ". Would you like to browse for it?", "Warning", g_Options.m_IniFile);
     return kExitIniUnreachable;
 }
 
@@ -110,6 +131,7 @@ int RunCheck(const CommandContext& context)
         ShowErrorBox(*error);
         error = ErrorBoxText(*error);
     }
+    PrintSyntaxHints(ini.FileName());
     const TIniParser& parser = read->document;
     const int found = read->found;
 
@@ -138,6 +160,7 @@ std::optional<LoadedSchedule> LoadSchedule()
     auto read = ReadScheduleFile(g_Options.m_SchFile, schFileAccess);
     if (!read.Ok()) {
         ShowErrorBox(read.Message());
+        std::fprintf(stderr, "%s\n", g_Options.m_SchFile.c_str());
         return std::nullopt;
     }
     LoadedSchedule loaded;
@@ -163,7 +186,9 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
     const SchEvents& events = loaded->events;
 
     QJsonArray json;
-    std::vector<std::vector<std::string>> table{{"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT"}};
+    // New columns go at the end, where no script that reads the older ones looks.
+    std::vector<std::vector<std::string>> table{
+        {"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT", "MODE", "RUN ENDS"}};
     for (const auto& event : events) {
         const std::string name = GetFixedText(event->Name);
         const std::optional<std::string> defect = event->Defect();
@@ -171,6 +196,10 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
         const bool active = event->IsActive(moment);
         const SerialDateTime next = event->GetEventTime(moment, true);
         const std::string nextText = event->NextEventText(kListFormat, moment);
+        const std::optional<std::string> mode = line ? std::optional(ModeText(*line)) : std::nullopt;
+        const std::optional<SerialDateTime> runEnd = CurrentRunEnd(*event, moment);
+        const std::optional<std::string> runEndText =
+            runEnd ? std::optional(FormatDateTime(*runEnd, kListFormat)) : std::nullopt;
 
         json.append(QJsonObject{
             {"name", JsonText(name)},
@@ -186,10 +215,13 @@ int RunEvents(const CommandContext& context, SerialDateTime moment)
             {"next_text", JsonText(nextText)},
             {"last_text", JsonText(event->LastEventText(kListFormat))},
             {"defect", defect ? JsonText(*defect) : QJsonValue(QJsonValue::Null)},
+            {"mode", mode ? JsonText(*mode) : QJsonValue(QJsonValue::Null)},
+            {"run_ends", runEndText ? JsonText(*runEndText) : QJsonValue(QJsonValue::Null)},
         });
         table.push_back({name, line ? std::to_string(line->Index + 1) : "-", event->ChannelText(),
                          KindText(event->ScheduleKind), active ? "yes" : "no", nextText,
-                         next != 0 ? TimeLeftText(moment, next) : "-"});
+                         next != 0 ? TimeLeftText(moment, next) : "-", mode.value_or("-"),
+                         runEndText.value_or(active ? "never" : "-")});
     }
 
     const std::string momentText = FormatDateTime(moment, kListFormat);
@@ -217,6 +249,7 @@ int RunSetLine(const CommandContext&, int line, LineMode mode, const std::option
     // A recording record carries its mode; "disable" stays "disable".
     record.Mode = mode;
     record.Recording = true;
+    bool sectionMissing = false;
     if (channel) {
         SetFixedText(record.ChannelName, *channel);
     } else {
@@ -231,6 +264,7 @@ int RunSetLine(const CommandContext&, int line, LineMode mode, const std::option
             return kExitBadFile;
         }
         record.ChannelName = read->lines.at(static_cast<std::size_t>(record.Index)).ChannelName;
+        sectionMissing = read->document.FindSection(LineSectionName(record.Index)) == nullptr;
     }
     const Result<IniLinesWritten> written = ini.WriteIniLines({&record, 1});
     if (written.FailedToAccess()) {
@@ -245,6 +279,10 @@ int RunSetLine(const CommandContext&, int line, LineMode mode, const std::option
     RecordManualSwitch(manual);
     for (const std::string& refusal : written->refusals)
         ShowErrorBox(refusal);
+    if (sectionMissing)
+        std::fprintf(stderr,
+                     "korvanectl: logger.ini has no section %s, so no channel to keep; give it with --channel\n",
+                     LineSectionName(record.Index).c_str());
     return written->refusals.empty() ? kExitOk : kExitBadFile;
 }
 

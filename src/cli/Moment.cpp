@@ -13,14 +13,14 @@ namespace korvane {
 std::optional<SerialDateTime> ParseMoment(const QString& text)
 {
     static const QRegularExpression civilPattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:\.(\d{3}))?$)"));
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{3}))?)?$)"));
     if (const QRegularExpressionMatch match = civilPattern.match(text); match.hasMatch()) {
         const auto field = [&](int n) { return match.captured(n).toInt(); };
         CivilDateTime civil;
         civil.date = std::chrono::year{field(1)} / field(2) / field(3);
         civil.hour = field(4);
         civil.minute = field(5);
-        civil.second = field(6);
+        civil.second = field(6);      // 0 when absent
         civil.millisecond = field(7); // 0 when absent
         if (!civil.date.ok() || civil.date.year() < std::chrono::year{1} || civil.hour > 23 || civil.minute > 59
             || civil.second > 59)

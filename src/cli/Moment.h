@@ -9,9 +9,10 @@
 
 namespace korvane {
 
-// A moment given on the command line: a local date-time
-// "YYYY-MM-DDTHH:MM:SS" with an optional ".mmm" (a blank may stand for the
-// T, as the listings write it), or a serial date-time as a plain number.
+// A moment given on the command line: a local date-time "YYYY-MM-DDTHH:MM"
+// with optional seconds ":SS" and, after them, an optional ".mmm" (a blank
+// may stand for the T, as the listings write it), or a serial date-time as
+// a plain number.
 // Nothing for any other text or a date outside the years 1 to 9999.
 std::optional<SerialDateTime> ParseMoment(const QString& text);
 

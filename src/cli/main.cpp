@@ -108,7 +108,7 @@ int Run(const QStringList& arguments)
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("List as JSON."));
     const QCommandLineOption at(QStringLiteral("at"),
                                 QStringLiteral("events: evaluate at MOMENT, a local date-time "
-                                               "YYYY-MM-DDTHH:MM:SS[.mmm] or a serial date-time "
+                                               "YYYY-MM-DDTHH:MM[:SS[.mmm]] or a serial date-time "
                                                "(days since 1899-12-30)."),
                                 QStringLiteral("MOMENT"));
     const QCommandLineOption channel(QStringLiteral("channel"), QStringLiteral("set-line: the channel name to write."),

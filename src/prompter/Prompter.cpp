@@ -16,9 +16,11 @@ public:
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
     }
 
-    bool AskYesNo(const std::string& question, const std::string& caption) override
+    bool AskYesNo(const std::string& question, const std::string& caption, const std::string& details) override
     {
         std::fprintf(stderr, "%s: %s No\n", caption.c_str(), question.c_str());
+        if (!details.empty())
+            std::fprintf(stderr, "%s\n", details.c_str());
         return false;
     }
 

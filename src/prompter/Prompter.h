@@ -20,7 +20,9 @@ public:
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
 
     // A modal question with a warning icon and the buttons Yes and No.
-    virtual bool AskYesNo(const std::string& question, const std::string& caption) = 0;
+    // `details`, when not empty, is shown apart from the question: what it
+    // is about, such as the path of a file.
+    virtual bool AskYesNo(const std::string& question, const std::string& caption, const std::string& details) = 0;
 
     // A modal question without icon and with the buttons Yes, No and Cancel.
     virtual Answer AskYesNoCancel(const std::string& question, const std::string& caption) = 0;

@@ -21,7 +21,7 @@ bool BrowseForIniFile(const std::string& failure)
         // dismissed: that is no answer, and the program ends its own way.
         if (prompter.EndRequested())
             return false;
-        if (!prompter.AskYesNo(failure + ". Would you like to browse for it?", "Warning")) {
+        if (!prompter.AskYesNo(failure + ". Would you like to browse for it?", "Warning", g_Options.m_IniFile)) {
             if (prompter.EndRequested())
                 return false;
             prompter.ExitNow(3);

@@ -13,8 +13,9 @@ namespace korvane {
 bool KeepTryingIniFile();
 
 // Asks whether to browse for logger.ini after `failure` ("Ini file reading
-// error"); ends the process with status 3 on No, else takes the chosen path
-// into g_Options. Returns false, asking nothing, once the program has been
+// error"), showing the path in g_Options that failed apart from the question;
+// ends the process with status 3 on No, else takes the chosen path into
+// g_Options. Returns false, asking nothing, once the program has been
 // told to end.
 bool BrowseForIniFile(const std::string& failure);
 

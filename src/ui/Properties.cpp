@@ -6,6 +6,7 @@
 #include "prompter/Prompter.h"
 #include "ui/PickerDateTime.h"
 #include "ui/ScheduleNote.h"
+#include "ui/WholeValueTyping.h"
 
 #include <QLocale>
 
@@ -16,6 +17,17 @@
 
 namespace korvane {
 namespace {
+
+// A value of a field that OK cannot take: the message to show, and the field
+// that the user is sent back to.
+class RefusedField : public Error {
+public:
+    RefusedField(QWidget& field, const std::string& message) : Error(message), m_Field(field) {}
+    QWidget& Field() const { return m_Field; }
+
+private:
+    QWidget& m_Field;
+};
 
 // Numbers in the edits: the user's decimal separator, never group separators,
 // which would otherwise turn "1,5" into 15 in some locales.
@@ -33,7 +45,7 @@ QString NumberText(double value)
 }
 
 // A whole number: an optional sign and decimal digits, within 32 bits.
-std::int32_t WholeNumber(const QLineEdit& edit)
+std::int32_t WholeNumber(QLineEdit& edit)
 {
     const std::string text = edit.text().toStdString();
     std::string_view digits = text;
@@ -46,18 +58,18 @@ std::int32_t WholeNumber(const QLineEdit& edit)
     if (digits.empty() || digits.front() < '0' || digits.front() > '9' || error != std::errc()
         || end != digits.data() + digits.size() || value < std::numeric_limits<std::int32_t>::min()
         || value > std::numeric_limits<std::int32_t>::max())
-        throw Error("'" + text + "' is not a valid integer value");
+        throw RefusedField(edit, "'" + text + "' is not a valid integer value");
     return static_cast<std::int32_t>(value);
 }
 
 // A decimal number in the user's locale, exponent allowed. Infinity and NaN
 // are refused: no run of an event can be measured with them.
-double DecimalNumber(const QLineEdit& edit)
+double DecimalNumber(QLineEdit& edit)
 {
     bool ok = false;
     const double value = NumberLocale().toDouble(edit.text(), &ok);
     if (!ok || !std::isfinite(value))
-        throw Error("'" + edit.text().toStdString() + "' is not a valid floating point value");
+        throw RefusedField(edit, "'" + edit.text().toStdString() + "' is not a valid floating point value");
     return value;
 }
 
@@ -68,12 +80,29 @@ Enum SelectedItem(const QComboBox& box)
     return static_cast<Enum>(static_cast<std::uint8_t>(box.currentIndex()));
 }
 
+// A new event as the dialog offers it: its defaults derive from now, which
+// the pickers show in whole seconds, so they start on the whole second. A
+// hidden fraction would move every switch of its runs off the second.
+TSchEvent* NewEventOnWholeSeconds(const tIniLine* lines, int lineCount)
+{
+    auto* event = new TSchEvent(lines, lineCount);
+    const SerialDateTime now = event->Schedules[0].Start;
+    CivilDateTime civil = CivilFromSerial(now);
+    civil.millisecond = 0;
+    const SerialDateTime whole = SerialFromCivil(civil);
+    for (tSchedule& schedule : event->Schedules)
+        schedule.Start = whole;
+    event->EndDate = std::trunc(whole);
+    event->EndTime = whole - std::trunc(whole);
+    return event;
+}
+
 } // namespace
 
 TPropForm::TPropForm(QWidget* owner, TSchEvent* event, const tIniLine* lines, int lineCount)
     : QDialog(owner),
       m_Ui(std::make_unique<Ui::TPropForm>()),
-      m_Event(event ? event : new TSchEvent(lines, lineCount)),
+      m_Event(event ? event : NewEventOnWholeSeconds(lines, lineCount)),
       m_OwnsEvent(event == nullptr)
 {
     m_Ui->setupUi(this);
@@ -83,6 +112,8 @@ TPropForm::TPropForm(QWidget* owner, TSchEvent* event, const tIniLine* lines, in
     for (QTimeEdit* picker :
          {m_Ui->DateTimePickerDailyStartTime, m_Ui->DateTimePickerPeriodicStartTime, m_Ui->DateTimePickerStopAfter})
         picker->setDisplayFormat(PickerTimePattern());
+    for (QDateTimeEdit* picker : findChildren<QDateTimeEdit*>())
+        AcceptWholeTypedValues(*picker);
 
     connect(m_Ui->ComboBoxScheduleEvent, &QComboBox::currentIndexChanged, this,
             &TPropForm::ComboBoxScheduleEventChange);
@@ -96,6 +127,9 @@ TPropForm::TPropForm(QWidget* owner, TSchEvent* event, const tIniLine* lines, in
     FormCreate();
     ConnectScheduleNote();
     UpdateScheduleNote();
+    // Typing names the event at once, replacing "New Event".
+    m_Ui->EditEventName->setFocus();
+    m_Ui->EditEventName->selectAll();
 }
 
 TPropForm::~TPropForm()
@@ -186,7 +220,7 @@ void TPropForm::StoreEvent()
     TSchEvent& event = *m_Event;
     SetFixedText(event.Name, m_Ui->EditEventName->text().toStdString());
     if (m_Ui->ComboBoxLine->currentText().isEmpty())
-        throw Error("wrong line");
+        throw RefusedField(*m_Ui->ComboBoxLine, "wrong line");
     event.LineIndex = m_Ui->ComboBoxLine->currentIndex();
     tIniLine& line = event.Lines[event.LineIndex];
     line.Recording = false;
@@ -266,6 +300,14 @@ void TPropForm::aOkExecute()
 {
     try {
         StoreEvent();
+    } catch (const RefusedField& refused) {
+        ShowErrorBox(refused.what());
+        // Back to the field, its text selected, for the value to be typed again.
+        QWidget& field = refused.Field();
+        field.setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(&field))
+            edit->selectAll();
+        return;
     } catch (const Error& error) {
         ShowErrorBox(error.what());
         return;

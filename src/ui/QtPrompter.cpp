@@ -17,10 +17,11 @@ void QtPrompter::ShowError(const std::string& text, const std::string& caption)
     box.exec();
 }
 
-bool QtPrompter::AskYesNo(const std::string& question, const std::string& caption)
+bool QtPrompter::AskYesNo(const std::string& question, const std::string& caption, const std::string& details)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setInformativeText(QString::fromStdString(details));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -11,7 +11,7 @@ namespace korvane {
 class QtPrompter final : public Prompter {
 public:
     void ShowError(const std::string& text, const std::string& caption) override;
-    bool AskYesNo(const std::string& question, const std::string& caption) override;
+    bool AskYesNo(const std::string& question, const std::string& caption, const std::string& details) override;
     Answer AskYesNoCancel(const std::string& question, const std::string& caption) override;
     std::optional<std::string> BrowseExistingFile(const std::string& initialPath,
                                                   const std::string& filter) override;

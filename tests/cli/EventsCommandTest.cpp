@@ -193,16 +193,83 @@ TEST(KorvanectlEvents, TableShowsTimeLeftLikeATimerList)
     const QStringList lines = QString::fromStdString(result.out).split('\n');
     ASSERT_EQ(lines.size(), 10) << result.out; // header, 6 rows, blank, footer, end
     EXPECT_EQ(lines[0].split(QRegularExpression("  +")),
-              QStringList({"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT"}));
+              QStringList({"NAME", "LINE", "CHANNEL", "KIND", "ACTIVE", "NEXT", "LEFT", "MODE", "RUN ENDS"}));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const auto& row = rows[i];
         const bool never = row.schedule.kind == ScheduleKind::Never;
+        const bool active = row.schedule.name == "Backwards"; // with no end time
         const QStringList expected{QString::fromStdString(row.schedule.name), "3", "Channel 3",
                                    never ? "Never" : row.schedule.kind == ScheduleKind::Daily ? "Daily" : "Periodic",
-                                   row.schedule.name == "Backwards" ? "yes" : "no", row.next, row.left};
+                                   active ? "yes" : "no", row.next, row.left, "vox", active ? "never" : "-"};
         EXPECT_EQ(lines[static_cast<qsizetype>(i) + 1].split(QRegularExpression("  +")), expected);
     }
     EXPECT_EQ(lines[8], "6 events at 2024-03-10 08:00:00.");
+}
+
+// While an event is active, the end of its current run: where its line is
+// switched off, which a next run that begins at once pushes on. The listing
+// adds the mode and that end and changes nothing else.
+TEST(KorvanectlEvents, ShowTheModeAndWhenTheCurrentRunEnds)
+{
+    constexpr auto Periodic = ScheduleKind::Periodic;
+    constexpr auto Duration = StopCondition::Duration;
+    const struct {
+        Schedule schedule;
+        LineMode mode;
+        const char* runEnds; // null: none
+        const char* shown;   // in the table
+    } rows[]{
+        {{.name = "until noon", .stop = StopCondition::Time, .endTime = "12:00"}, LineMode::Vox, "2024-03-11 12:00:00",
+         "2024-03-11 12:00:00"},
+        {{"hourly for 20 minutes", Periodic, "2024-03-11 08:00", 1, TimeUnit::Hours, Duration, "00:00", 20,
+          TimeUnit::Minutes},
+         LineMode::Continuous, "2024-03-11 10:20:00", "2024-03-11 10:20:00"},
+        {{"hourly, off now", Periodic, "2024-03-11 08:30", 1, TimeUnit::Hours, Duration, "00:00", 20,
+          TimeUnit::Minutes},
+         LineMode::Vox, nullptr, "-"},
+        {{"back to back until 12 March", Periodic, "2024-03-11 08:00", 30, TimeUnit::Minutes, Duration, "00:00", 30,
+          TimeUnit::Minutes, "2024-03-12"},
+         LineMode::Vox, "2024-03-12 00:30:00", "2024-03-12 00:30:00"}, // the last occurrence is 00:00
+        {{"back to back for ever", Periodic, "2024-03-11 08:00", 30, TimeUnit::Minutes, Duration, "00:00", 30,
+          TimeUnit::Minutes},
+         LineMode::Vox, nullptr, "never"},
+        {{.name = "no end time"}, LineMode::Disable, nullptr, "never"},
+    };
+    TempDir dir;
+    std::vector<std::unique_ptr<TSchEvent>> events;
+    for (const auto& row : rows) {
+        events.push_back(ListedEvent(row.schedule));
+        events.back()->Lines[2].Mode = row.mode;
+    }
+    WriteSchedule(dir / "data.sch", events);
+    const char* const at = "2024-03-11T10:10"; // without seconds: 10:10:00
+
+    const CliResult json = Events(dir / "data.sch", {"--json", "--at", at});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject listing = JsonOf(json);
+    EXPECT_EQ(listing["at_text"].toString(), "2024-03-11 10:10:00");
+    const QJsonArray listed = listing["events"].toArray();
+    ASSERT_EQ(listed.size(), static_cast<qsizetype>(std::size(rows)));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const QJsonObject shown = listed[static_cast<qsizetype>(i)].toObject();
+        const std::string name = rows[i].schedule.name;
+        EXPECT_EQ(shown["mode"].toString().toStdString(), kModeTexts[static_cast<std::size_t>(rows[i].mode)]) << name;
+        if (rows[i].runEnds)
+            EXPECT_EQ(shown["run_ends"].toString().toStdString(), rows[i].runEnds) << name;
+        else
+            EXPECT_TRUE(shown["run_ends"].isNull()) << name;
+        EXPECT_EQ(shown.keys().size(), 15) << name; // the 13 keys there were, and the 2 added
+    }
+
+    const CliResult table = Events(dir / "data.sch", {"--at", at});
+    ASSERT_EQ(table.status, 0) << table.err;
+    const QStringList lines = QString::fromStdString(table.out).split('\n');
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const QStringList cells = lines[static_cast<qsizetype>(i) + 1].split(QRegularExpression("  +"));
+        ASSERT_EQ(cells.size(), 9) << lines[static_cast<qsizetype>(i) + 1].toStdString();
+        EXPECT_EQ(cells[7].toStdString(), kModeTexts[static_cast<std::size_t>(rows[i].mode)]);
+        EXPECT_EQ(cells[8].toStdString(), rows[i].shown) << rows[i].schedule.name;
+    }
 }
 
 TEST(KorvanectlEvents, ReportsBadAndMissingFiles)
@@ -232,7 +299,7 @@ TEST(KorvanectlEvents, ReportsBadAndMissingFiles)
     const CliResult shortFile = Events(dir / "short.sch", {});
     EXPECT_EQ(shortFile.status, 1);
     EXPECT_EQ(shortFile.out, "");
-    EXPECT_EQ(shortFile.err, "korvanectl: Bad schedule file format.\n");
+    EXPECT_EQ(shortFile.err, "korvanectl: Bad schedule file format.\n" + (dir / "short.sch").string() + "\n");
 
     for (const char* name : {"empty.sch", "missing.sch"}) {
         const CliResult none = Events(dir / name, {"--json"});

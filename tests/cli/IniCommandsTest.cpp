@@ -205,6 +205,41 @@ TEST(KorvanectlCheck, AValidFileGivesASummaryAndTheModelAsParsed)
     EXPECT_EQ(ReadFileBytes(fixture.ini), kLoggerIni); // checking writes nothing
 }
 
+// A file written by hand most often has LF line ends or comment lines: the
+// check keeps its outcome and says which of the two it met, and where.
+TEST(KorvanectlCheck, HintsAtLineEndsAndCommentLines)
+{
+    const std::string lfHint = "korvanectl: hint: CRLF line ends are needed; line %1 ends in LF alone\n";
+    const std::string commentHint = "korvanectl: hint: logger.ini takes no comment lines; line %1 begins with ';'\n";
+    const auto at = [](const std::string& hint, int line) {
+        return QString::fromStdString(hint).arg(line).toStdString();
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int status;
+        std::string err;
+    } cases[]{
+        {"LF line ends", "[line01]\r\nChannelName=A\nMode=vox\n", 1,
+         "korvanectl: Bad ini file expression: '[' expected.\n" + at(lfHint, 2)},
+        {"a comment line", "[line01]\r\n  ; the studio\r\nMode=vox\r\n", 1,
+         "korvanectl: Bad ini file expression: '=' expected.\n" + at(commentHint, 2)},
+        {"both, on the first line", ";logger\n[line01]\r\n", 1,
+         "korvanectl: Bad ini file expression: '[' expected.\n" + at(lfHint, 1) + at(commentHint, 1)},
+        {"a file that still reads", "[line01]\n[line02]\r\n", 0, at(lfHint, 1)},
+        {"a semicolon inside a value", "[line01]\r\nChannelName=A;B\r\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const IniFixture fixture(c.text);
+        for (const QStringList& arguments : {QStringList{"check"}, QStringList{"check", "--json"}}) {
+            const CliResult result = fixture.Run(arguments);
+            const std::string where = std::string(c.name) + ", " + arguments.join(' ').toStdString();
+            EXPECT_EQ(result.status, c.status) << where;
+            EXPECT_EQ(result.err, c.err) << where;
+        }
+    }
+}
+
 TEST(KorvanectlSetLine, WritesTheLineThroughTheProgramsWrite)
 {
     const struct {
@@ -226,7 +261,8 @@ TEST(KorvanectlSetLine, WritesTheLineThroughTheProgramsWrite)
         {"a given channel repairs a line with an unknown mode", "[line01]\r\nMode=Vox\r\n",
          {"set-line", "1", "vox", "--channel", "A"}, 0, "[line01]\r\nMode=vox\r\nChannelName=A\r\n", nullptr},
         {"without a section there is no channel to keep", kLoggerIni, {"set-line", "5", "vox"}, 1, "",
-         "the channel name \"\" cannot be stored"},
+         "line05 was not switched to vox.\n"
+         "korvanectl: logger.ini has no section line05, so no channel to keep; give it with --channel\n"},
         {"a channel name that the syntax cannot hold", kLoggerIni, {"set-line", "1", "vox", "--channel", "A=B"}, 1,
          "", "the channel name \"A=B\" cannot be stored"},
         {"a file that does not parse is not replaced", "[line01]\r\nMode\r\n",

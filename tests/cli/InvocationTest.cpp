@@ -37,7 +37,9 @@ TEST(KorvanectlInvocation, BadUsageExitsWith2BeforeTouchingAFile)
         {{"check", "--channel", "A"}, "--channel applies to set-line only"},
         {{"events", "--at", "2024-02-30T08:00:00"}, "bad moment '2024-02-30T08:00:00'"},
         {{"events", "--at", "2024-03-10T24:00:00"}, "bad moment"},
-        {{"events", "--at", "2024-03-10T08:00"}, "bad moment"},
+        {{"events", "--at", "2024-03-10T08"}, "bad moment"},
+        {{"events", "--at", "2024-03-10T08:00.500"}, "bad moment"}, // milliseconds only after seconds
+        {{"history", "--since", "2024-03-10T08:60"}, "bad moment"},
         {{"events", "--at", "2024-03-10T08:00:00.5"}, "bad moment"},
         {{"events", "--at", "2024-03-10T08:00:00Z"}, "bad moment"},
         {{"events", "--at", "nan"}, "bad moment"},
@@ -100,7 +102,8 @@ TEST(KorvanectlInvocation, HelpAndVersion)
     EXPECT_EQ(version.out, "korvanectl " KORVANE_VERSION "\n");
 }
 
-// The question that the window asks is printed and answered No.
+// The question that the window asks is printed and answered No, with the
+// path it is about on a line of its own.
 TEST(KorvanectlInvocation, AnUnreadableOrUnwritableLoggerIniExitsWith3)
 {
     TempDir dir;
@@ -108,12 +111,14 @@ TEST(KorvanectlInvocation, AnUnreadableOrUnwritableLoggerIniExitsWith3)
     const CliResult read = RunCli({"--ini", ini, "check"});
     EXPECT_EQ(read.status, 3);
     EXPECT_EQ(read.out, "");
-    EXPECT_EQ(read.err, "Warning: Ini file reading error. Would you like to browse for it? No\n");
+    EXPECT_EQ(read.err, "Warning: Ini file reading error. Would you like to browse for it? No\n"
+                            + (dir / "missing.ini").string() + "\n");
 
     const CliResult write =
         RunCli({"--ini", ini, "--schedule", Arg(dir / "data.sch"), "set-line", "1", "vox", "--channel", "A"});
     EXPECT_EQ(write.status, 3);
-    EXPECT_EQ(write.err, "Warning: Ini file writing error. Would you like to browse for it? No\n");
+    EXPECT_EQ(write.err, "Warning: Ini file writing error. Would you like to browse for it? No\n"
+                             + (dir / "missing.ini").string() + "\n");
     EXPECT_FALSE(fs::exists(dir / "missing.ini"));
 }
 

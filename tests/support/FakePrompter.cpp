@@ -16,9 +16,9 @@ void FakePrompter::ShowError(const std::string& text, const std::string& caption
     shown.push_back({"error", text, caption});
 }
 
-bool FakePrompter::AskYesNo(const std::string& question, const std::string& caption)
+bool FakePrompter::AskYesNo(const std::string& question, const std::string& caption, const std::string& details)
 {
-    shown.push_back({"yesno", question, caption});
+    shown.push_back({"yesno", question, caption, details});
     if (onQuestion)
         onQuestion();
     if (yesNoAnswers.empty())

@@ -24,6 +24,7 @@ public:
         std::string kind; // "error", "yesno", "yesnocancel", "browse"
         std::string text;
         std::string caption;
+        std::string details{}; // of a yes/no question
     };
 
     FakePrompter() : m_Scope(*this) {}
@@ -39,7 +40,7 @@ public:
     std::vector<std::string> Errors() const;
 
     void ShowError(const std::string& text, const std::string& caption) override;
-    bool AskYesNo(const std::string& question, const std::string& caption) override;
+    bool AskYesNo(const std::string& question, const std::string& caption, const std::string& details) override;
     Answer AskYesNoCancel(const std::string& question, const std::string& caption) override;
     std::optional<std::string> BrowseExistingFile(const std::string& initialPath,
                                                   const std::string& filter) override;

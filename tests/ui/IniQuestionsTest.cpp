@@ -3,10 +3,16 @@
 #include "ui/IniFileQuestions.h"
 
 #include "FakePrompter.h"
+#include "ModalScript.h"
 #include "MutexChild.h"
 #include "ScopedOptions.h"
 #include "TempDir.h"
 #include "platform/FixedText.h"
+#include "ui/QtPrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,7 @@ TEST_F(IniQuestionsTest, AMissingFileIsTriedFiftyTimesThenNoEndsWithStatus3)
         EXPECT_EQ(prompter.shown[0].kind, "yesno");
         EXPECT_EQ(prompter.shown[0].text, writing ? kWriteQuestion : kReadQuestion);
         EXPECT_EQ(prompter.shown[0].caption, "Warning");
+        EXPECT_EQ(prompter.shown[0].details, iniPath);
         EXPECT_FALSE(fs::exists(iniPath));
     }
 }
@@ -138,6 +145,50 @@ TEST_F(IniQuestionsTest, AChosenPathServesThisAndLaterAccessesAndATooLongOneIsRe
     EXPECT_TRUE(Write(line).Ok());
     EXPECT_EQ(test::ReadFileBytes(other), "[line02]\r\nChannelName=Found\r\nMode=vox\r\n");
     EXPECT_FALSE(fs::exists(iniPath));
+}
+
+// Each question names the path that just failed, also one the user chose.
+TEST_F(IniQuestionsTest, EachQuestionShowsThePathItCouldNotReach)
+{
+    const std::string chosen = (dir / "chosen.ini").string(); // missing too
+    prompter.yesNoAnswers = {true, false};
+    prompter.browseAnswers = {chosen};
+
+    EXPECT_THROW(Read(), test::ExitRequested);
+
+    ASSERT_EQ(Kinds(prompter), (std::vector<std::string>{"yesno", "browse", "yesno"}));
+    EXPECT_EQ(prompter.shown[0].details, iniPath);
+    EXPECT_EQ(prompter.shown[2].details, chosen);
+    EXPECT_EQ(prompter.shown[2].text, kReadQuestion) << "the question keeps its text";
+}
+
+// The window's box: the question as its text, the path as its informative
+// text, Yes and No as its answers.
+TEST(QtPrompterQuestion, ShowsTheDetailsAsInformativeText)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "ini_questions_tests";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    for (const std::string details : {"/var/lib/logger/logger.ini", ""}) {
+        QString text;
+        QString informative;
+        QMessageBox::StandardButtons buttons;
+        test::ModalScript script([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            text = box.text();
+            informative = box.informativeText();
+            buttons = box.standardButtons();
+            box.button(QMessageBox::Yes)->click();
+        });
+        QtPrompter prompter;
+        EXPECT_TRUE(prompter.AskYesNo(kReadQuestion, "Warning", details));
+        EXPECT_EQ(script.runs, 1);
+        EXPECT_EQ(text.toStdString(), kReadQuestion);
+        EXPECT_EQ(informative.toStdString(), details);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+    }
 }
 
 // The question can stay up for long: meanwhile other processes reach

@@ -18,7 +18,12 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <QApplication>
+#include <QDateTimeEdit>
+
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace korvane;
@@ -403,6 +408,84 @@ private slots:
         QVERIFY(c.everyDay->isHidden());
     }
 
+    // Typing at once names the event, for a new one and an existing one.
+    void nameIsSelectedOnOpen()
+    {
+        FakePrompter prompter;
+        const auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TSchEvent existing(lines.data(), 1);
+        SetFixedText(existing.Name, "Morning show");
+        for (TSchEvent* event : {static_cast<TSchEvent*>(nullptr), &existing}) {
+            TPropForm dialog(nullptr, event, lines.data(), 1);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            Controls c(dialog);
+            QCOMPARE(QApplication::focusWidget(), c.name);
+            QCOMPARE(c.name->selectedText(), event ? QString("Morning show") : QString("New Event"));
+            QTest::keyClicks(QApplication::focusWidget(), "News");
+            QCOMPARE(c.name->text(), QString("News"));
+        }
+    }
+
+    // A whole value typed over the selected text of a picker, as it shows
+    // values in the locale; a part of one is dropped once the picker is left.
+    void pickerTakesAWholeTypedValue_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time"); // for a time picker
+        QTest::addColumn<QDate>("date"); // for a date picker
+        QTest::newRow("start time") << "de_DE" << "DateTimePickerDailyStartTime" << 1 << "08:00:00" << QTime(8, 0)
+                                    << QDate();
+        QTest::newRow("corrected while typed") << "de_DE" << "DateTimePickerDailyStartTime" << 1 << "08:01\b0:00"
+                                               << QTime(8, 0) << QDate();
+        QTest::newRow("periodic start time") << "de_DE" << "DateTimePickerPeriodicStartTime" << 2 << "23:59:59"
+                                             << QTime(23, 59, 59) << QDate();
+        QTest::newRow("stop time") << "de_DE" << "DateTimePickerStopAfter" << 1 << "17:30:00" << QTime(17, 30)
+                                   << QDate();
+        QTest::newRow("German date") << "de_DE" << "DateTimePickerStartDate" << 2 << "01.04.25" << QTime()
+                                     << QDate(2025, 4, 1);
+        QTest::newRow("US date") << "en_US" << "DateTimePickerStartDate" << 2 << "12/31/25" << QTime()
+                                 << QDate(2025, 12, 31);
+        QTest::newRow("part of a time") << "de_DE" << "DateTimePickerDailyStartTime" << 1 << "08:0"
+                                        << QTime(10, 20, 30) << QDate();
+        QTest::newRow("part of a date") << "de_DE" << "DateTimePickerStartDate" << 2 << "01.04" << QTime()
+                                        << QDate(2024, 3, 15);
+    }
+
+    void pickerTakesAWholeTypedValue()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, picker);
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        QFETCH(QDate, date);
+        QLocale::setDefault(QLocale(locale));
+        ManualClock clock(kNow);
+        ScopedClock scope(clock);
+        const auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TPropForm dialog(nullptr, nullptr, lines.data(), 1);
+        Controls c(dialog);
+        c.kind->setCurrentIndex(kind);
+        c.endTime->setChecked(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* edit = Control<QDateTimeEdit>(dialog, qPrintable(picker));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        c.name->setFocus(); // the picker is left
+
+        if (time.isValid())
+            QCOMPARE(edit->time(), time);
+        else
+            QCOMPARE(edit->date(), date);
+        QCOMPARE(edit->text(), edit->locale().toString(edit->dateTime(), edit->displayFormat()));
+    }
+
     void pickersFollowTheLocale_data()
     {
         QTest::addColumn<QString>("locale");
@@ -591,6 +674,69 @@ private slots:
                      qPrintable(QString("%1 should be %2").arg(check.field, expectWritten ? "written" : "untouched")));
         }
         QCOMPARE(std::string(event.Name.begin(), event.Name.end()), std::string(50, 'x'));
+    }
+
+    // A refused value keeps its message; the user is taken back to its
+    // field, its text selected to be typed over.
+    void refusedFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Repeat Every") << "EditEvery" << "x" << "'x' is not a valid integer value.";
+        QTest::newRow("Repeat Every, empty") << "EditEvery" << "" << "'' is not a valid integer value.";
+        QTest::newRow("Duration") << "EditDuration" << "1,5" << "'1,5' is not a valid floating point value.";
+        QTest::newRow("no line") << "ComboBoxLine" << "" << "wrong line.";
+    }
+
+    void refusedFieldTakesTheFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        FakePrompter prompter;
+        auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TSchEvent event(lines.data(), 1);
+        TPropForm dialog(nullptr, &event, nullptr, 0);
+        Controls c(dialog);
+        c.kind->setCurrentIndex(static_cast<int>(ScheduleKind::Periodic));
+        c.endDuration->setChecked(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* refused = Control<QWidget>(dialog, qPrintable(field));
+        if (auto* edit = qobject_cast<QLineEdit*>(refused))
+            edit->setText(text);
+        else
+            c.line->setCurrentIndex(-1);
+
+        c.ok->click();
+
+        QCOMPARE(prompter.Errors(), std::vector<std::string>{message.toStdString()});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), refused);
+        if (auto* edit = qobject_cast<QLineEdit*>(refused))
+            QCOMPARE(edit->selectedText(), text);
+    }
+
+    // The pickers show whole seconds, so a new event starts on one: the
+    // clock's milliseconds would otherwise shift every switch of its runs.
+    void newEventStartsOnAWholeSecond()
+    {
+        ManualClock clock(SerialFromCivil({year{2024} / 3 / 15, 10, 20, 30, 764}));
+        ScopedClock scope(clock);
+        FakePrompter prompter;
+        const auto lines = MakeLines({{"Alpha", LineMode::Vox}});
+        TPropForm dialog(nullptr, nullptr, lines.data(), 1);
+        dialog.show();
+        Controls(dialog).ok->click();
+        QVERIFY(prompter.Errors().empty());
+
+        std::unique_ptr<TSchEvent> event(dialog.GetEvent());
+        QVERIFY(event);
+        for (const tSchedule& schedule : event->Schedules)
+            QCOMPARE(schedule.Start, kNow);
+        QCOMPARE(event->EndDate, std::trunc(kNow));
+        QCOMPARE(event->EndTime, kNow - std::trunc(kNow));
     }
 
     void numbersAreReadStrictly_data()
