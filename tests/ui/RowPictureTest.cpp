@@ -73,9 +73,9 @@ std::string Fixture()
     ended.Schedules[1].Start = At(8, 0, 0, 0, -1);
     ended.EndDateEnabled = true;
     ended.EndDate = At(0, 0, 0, 0, -1);
-    std::string bytes = ScheduleBytes({DailyEvent("Vox", 0, 8, 0, 120, 4), continuous,
-                                       DailyEvent("Idle", 2, 20, 0, 120, 4), never, stopBeforeStart, ended,
-                                       DailyEvent("Damaged", 2, 8, 0, 120, 4)});
+    std::string bytes =
+        ScheduleBytes({DailyEvent("Vox", 0, 8, 0, 120, 4), continuous, DailyEvent("Idle", 2, 20, 0, 120, 4), never,
+                       stopBeforeStart, ended, DailyEvent("Damaged", 2, 8, 0, 120, 4)});
     bytes[6 * TSchEvent::kImageSize + 1544] = 7; // ScheduleKind
     return bytes;
 }
@@ -113,9 +113,8 @@ private slots:
         form.show();
         world.TickAt(At(9));
         const std::map<std::string, RowState> expected = {
-            {"Vox", RowState::RecordingVox},   {"Continuous", RowState::RecordingContinuous},
-            {"Idle", RowState::Idle},          {"Never", RowState::Never},
-            {"Stop before start", RowState::Never}, {"Ended", RowState::Never},
+            {"Vox", RowState::RecordingVox}, {"Continuous", RowState::RecordingContinuous}, {"Idle", RowState::Idle},
+            {"Never", RowState::Never},      {"Stop before start", RowState::Never},        {"Ended", RowState::Never},
             {"Damaged", RowState::Damaged},
         };
         QCOMPARE(Captions(form).size(), qsizetype(expected.size()));
@@ -174,9 +173,9 @@ private slots:
                             RowPicture(RowState::RecordingVox)));
         model.SetOverlapWarnings(warnings);
         for (std::size_t row = 0; row < std::size(rows); ++row)
-            QVERIFY2(SamePicture(qvariant_cast<QIcon>(model.index(int(row), 0).data(Qt::DecorationRole)),
-                                 rows[row].second),
-                     GetFixedText(rows[row].first.Name).c_str());
+            QVERIFY2(
+                SamePicture(qvariant_cast<QIcon>(model.index(int(row), 0).data(Qt::DecorationRole)), rows[row].second),
+                GetFixedText(rows[row].first.Name).c_str());
     }
 };
 
