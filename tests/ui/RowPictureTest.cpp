@@ -5,10 +5,8 @@
 #include "ui_Main.h"
 
 #include <QAbstractItemView>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <map>
