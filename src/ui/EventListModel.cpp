@@ -1,5 +1,6 @@
 #include "ui/EventListModel.h"
 
+#include "platform/Clock.h"
 #include "ui/Pictures.h"
 
 #include <QTextDocument>
@@ -11,10 +12,18 @@ constexpr const char* kColumnCaptions[ScheduleList::ColumnCount] = {
     "Scheduled Event", "Channel", "Status", "Last Event", "Next Event",
 };
 
+std::array<QIcon, kRowStateCount> StatePictures()
+{
+    std::array<QIcon, kRowStateCount> pictures;
+    for (int state = 0; state < kRowStateCount; ++state)
+        pictures[static_cast<std::size_t>(state)] = RowPicture(static_cast<RowState>(state));
+    return pictures;
+}
+
 } // namespace
 
 EventListModel::EventListModel(ScheduleList& list, QObject* parent)
-    : QAbstractTableModel(parent), m_List(list), m_RowPicture(RowPicture()), m_OverlapPicture(OverlapPicture())
+    : QAbstractTableModel(parent), m_List(list), m_StatePictures(StatePictures()), m_OverlapPicture(OverlapPicture())
 {
     m_List.SetObserver(this);
 }
@@ -43,10 +52,16 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return QString::fromStdString(m_List.Text(row, index.column()));
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
         if (index.column() != ScheduleList::ColumnName)
             return {};
-        return m_Warnings.contains(row.event.get()) ? m_OverlapPicture : m_RowPicture;
+        // Damage first, then a clash, then the state: a warning asks for a
+        // look, while the state passes and the Status column shows it too.
+        const RowState state = StateOf(*row.event, CurrentClock().Now());
+        if (state != RowState::Damaged && m_Warnings.contains(row.event.get()))
+            return m_OverlapPicture;
+        return m_StatePictures[static_cast<std::size_t>(state)];
+    }
     case Qt::ToolTipRole: {
         // As rich text that holds the names escaped, so that a name cannot
         // pass for markup; one overlap a line, never wrapped.
@@ -167,7 +182,9 @@ void EventListModel::Reordered()
 
 void EventListModel::TextsChanged(const ScheduleRow& row, int first, int last)
 {
-    emit dataChanged(index(row.position, first), index(row.position, last));
+    // The picture in the first column follows the status and the next event.
+    const int from = last >= ScheduleList::ColumnStatus ? int(ScheduleList::ColumnName) : first;
+    emit dataChanged(index(row.position, from), index(row.position, last));
 }
 
 } // namespace korvane

@@ -2,17 +2,21 @@
 
 #include "scheduler/ScheduleList.h"
 #include "ui/OverlapWarnings.h"
+#include "ui/RowState.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include <array>
 #include <vector>
 
 namespace korvane {
 
 // The list's rows as the views show them: one row per scheduled event, in
 // list order, following every change of the list. A rename typed into the
-// first column goes to the list as an in-place edit.
+// first column goes to the list as an in-place edit. The first column's
+// picture shows the row's state at the clock's moment (RowState), or an
+// overlap warning instead, except for a damaged record.
 class EventListModel final : public QAbstractTableModel, private ScheduleListObserver {
     Q_OBJECT
 public:
@@ -46,7 +50,7 @@ private:
     void TextsChanged(const ScheduleRow& row, int first, int last) override;
 
     ScheduleList& m_List;
-    const QIcon m_RowPicture;
+    const std::array<QIcon, kRowStateCount> m_StatePictures;
     const QIcon m_OverlapPicture;
     OverlapWarnings m_Warnings;
     // Across a reorder: the indexes the views hold, and the rows they name.

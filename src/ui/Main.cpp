@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -26,6 +27,8 @@ namespace korvane {
 namespace {
 
 constexpr int kColumnWidths[ScheduleList::ColumnCount] = {200, 70, 70, 120, 120};
+// The name column gives way to the others in a narrow window down to this.
+constexpr int kMinNameWidth = 100;
 
 Qt::WindowStates WindowStateFromOptions(std::uint8_t state)
 {
@@ -80,7 +83,7 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     auto* tbViewStyle = new QToolButton(this);
     tbViewStyle->setObjectName(QStringLiteral("tbViewStyle"));
     tbViewStyle->setIcon(ActionPicture(2));
-    tbViewStyle->setToolTip(QStringLiteral("Switch View Mode"));
+    tbViewStyle->setToolTip(QStringLiteral("View"));
     tbViewStyle->setMenu(viewStyleMenu);
     tbViewStyle->setPopupMode(QToolButton::MenuButtonPopup);
     const QList<QAction*> tools = ui->ToolBar->actions();
@@ -93,30 +96,29 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     QHeaderView* header = ui->ListView->header();
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    // A date-time column is at least wide enough for a whole date-time in
-    // the list's font, so that no time is cut short.
-    const QString widestMoment = QString::fromStdString(
-        FormatDateTime(SerialFromCivil({std::chrono::year{2088} / 12 / 28, 23, 58, 58}), format));
-    const int momentWidth = ui->ListView->fontMetrics().horizontalAdvance(widestMoment) + 16;
-    for (int column = 0; column < ScheduleList::ColumnCount; ++column) {
-        const bool moment = column == ScheduleList::ColumnLastEvent || column == ScheduleList::ColumnNextEvent;
-        header->resizeSection(column, moment ? std::max(kColumnWidths[column], momentWidth) : kColumnWidths[column]);
-    }
+    header->setStretchLastSection(true);
+
+    // Enter on a row opens its properties. A name being edited in place
+    // keeps the key: the editor then has the focus.
+    auto* openRow = new QAction(this);
+    openRow->setObjectName(QStringLiteral("aOpenRow"));
+    openRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    openRow->setShortcutContext(Qt::WidgetShortcut);
+    ui->ListView->addAction(openRow);
+    ui->ListViewIcons->addAction(openRow);
 
     SetUpTimeline(format);
 
     m_Timer = new QTimer(this);
     m_Timer->setTimerType(Qt::PreciseTimer);
 
-    m_TrayIcon = new QSystemTrayIcon(ActionPicture(6), this);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_TrayIcon->show();
+    SetUpTray();
 
     m_DismissTimer = new QTimer(this);
     m_DismissTimer->setInterval(20);
     connect(m_DismissTimer, &QTimer::timeout, this, &DismissActiveModal);
 
+    ConnectHandler(ui->aFileSave, &QAction::triggered, this, &TMainForm::aFileSaveExecute);
     ConnectHandler(ui->aFileExit, &QAction::triggered, this, &TMainForm::aFileExitExecute);
     ConnectHandler(ui->ViewStyles, &QActionGroup::triggered, this, &TMainForm::aViewExecute);
     ConnectHandler(ui->aViewStatusBar, &QAction::triggered, this, &TMainForm::aViewStatusBarExecute);
@@ -128,6 +130,7 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     ConnectHandler(ui->aTaskOptions, &QAction::triggered, this, &TMainForm::aTaskOptionsExecute);
     ConnectHandler(ui->ListView, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
     ConnectHandler(ui->ListViewIcons, &QAbstractItemView::doubleClicked, this, &TMainForm::aTaskOptionsExecute);
+    ConnectHandler(openRow, &QAction::triggered, this, &TMainForm::aTaskOptionsExecute);
     ConnectHandler(ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    &TMainForm::ListViewSelectItem);
     // Removing rows can drop the selection without a selection change.
@@ -136,10 +139,6 @@ TMainForm::TMainForm(const DateTimeFormat& format, QWidget* parent)
     ConnectHandler(header, &QHeaderView::sectionClicked, this, &TMainForm::ListViewColumnClick);
     ConnectHandler(tbViewStyle, &QToolButton::clicked, this, &TMainForm::tbViewStyleClick);
     ConnectHandler(m_Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
-    connect(m_TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            RestoreFromTray();
-    });
 
     // A lost display ends the process from inside the event loop (the X11
     // plugin calls exit()): the lines are switched off and the changes saved
@@ -170,12 +169,35 @@ void TMainForm::FormCreate()
         move(g_Options.m_Left != 0 ? g_Options.m_Left : x(), g_Options.m_Top != 0 ? g_Options.m_Top : y());
     resize(g_Options.m_Width, g_Options.m_Height);
     setWindowState(WindowStateFromOptions(g_Options.m_WindowState));
+    SizeColumns();
 
     LookForService();
     ReadLineTable();
     m_SortColumn = 1;
     LoadSchEvents();
     ListViewSelectItem();
+}
+
+void TMainForm::SizeColumns()
+{
+    // A date-time column is at least wide enough for a whole date-time in
+    // the list's font, so that no time is cut short.
+    const QString widestMoment = QString::fromStdString(
+        FormatDateTime(SerialFromCivil({std::chrono::year{2088} / 12 / 28, 23, 58, 58}), Events().Format()));
+    const int momentWidth = ui->ListView->fontMetrics().horizontalAdvance(widestMoment) + 16;
+    // All five fit the list of the normal window, with room kept for a
+    // vertical scroll bar: the name column gives way as far as it can. The
+    // last column takes what is left over as the window grows.
+    int room = width() - 2 * ui->ListView->frameWidth()
+               - ui->ListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->ListView);
+    QHeaderView* header = ui->ListView->header();
+    for (int column = ScheduleList::ColumnChannel; column < ScheduleList::ColumnCount; ++column) {
+        const bool moment = column == ScheduleList::ColumnLastEvent || column == ScheduleList::ColumnNextEvent;
+        header->resizeSection(column, moment ? std::max(kColumnWidths[column], momentWidth) : kColumnWidths[column]);
+        room -= header->sectionSize(column);
+    }
+    header->resizeSection(ScheduleList::ColumnName,
+                          std::clamp(room, kMinNameWidth, kColumnWidths[ScheduleList::ColumnName]));
 }
 
 void TMainForm::CloseWithoutQuestion()

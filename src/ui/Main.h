@@ -67,6 +67,9 @@ public:
 
     // Commands and handlers.
     void aViewExecute(QAction* action);
+    // Saves the list to the schedule file at once, as a close does after
+    // Yes; a save that worked leaves nothing unsaved.
+    void aFileSaveExecute();
     void aFileExitExecute();
     void aViewStatusBarExecute();
     // Opens the switch history, or raises it when it is open.
@@ -159,11 +162,17 @@ private:
     // Keeps the ticks a few milliseconds after each full second of the clock.
     void PhaseTimer();
     WindowPlacement Placement() const;
+    // Sizes the list's columns for the window's width.
+    void SizeColumns();
     // The part of the Options command after the dialog: switches the lines
     // off under the old paths, then takes the new ones.
     void ApplyNewPaths(const std::string& iniFile, const std::string& schFile);
     void SwitchOffAbandonedLine(TSchEvent& event, std::int32_t oldLine);
     void RestoreFromTray();
+    // The notification-area icon: its menu, its clicks, and a tooltip that
+    // counts the lines recording, brought up to date by each tick.
+    void SetUpTray();
+    void TickTray();
     // The timeline: set up hidden below the list, brought up to date at
     // each tick while it is shown, and a click on a run selects its event.
     void SetUpTimeline(const DateTimeFormat& format);
@@ -175,6 +184,7 @@ private:
     std::unique_ptr<EventListModel> m_List; // dies before the scheduler whose list it shows
     QTimer* m_Timer = nullptr;
     QSystemTrayIcon* m_TrayIcon = nullptr;
+    int m_TrayLines = -1;                          // the lines recording, as the tray's tooltip tells
     QPointer<HistoryWindow> m_History;             // while the switch history is open
     TimelinePanel* m_Timeline = nullptr;
     QTimer* m_DismissTimer = nullptr;              // while the program ends: dismisses every question shown

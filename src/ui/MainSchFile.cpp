@@ -15,6 +15,15 @@ void TMainForm::LoadSchEvents()
     Events().Sort(m_SortColumn);
 }
 
+void TMainForm::aFileSaveExecute()
+{
+    if (QueueWhileBusy(&TMainForm::aFileSaveExecute))
+        return;
+    const HandlerScope handler(*this);
+    if (SaveSchEvents(true))
+        m_Modified = false;
+}
+
 bool TMainForm::SaveSchEvents(bool showErrors)
 {
     const Result<> saved = m_Scheduler->SaveSchEvents(SchFile());

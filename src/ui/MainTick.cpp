@@ -36,6 +36,7 @@ void TMainForm::TimerTimer()
     LookForOutsideChanges();
     Events().Sort(m_SortColumn);
     TickTimeline();
+    TickTray();
     PhaseTimer();
     for (const std::string& problem : problems)
         ShowErrorBox(problem);

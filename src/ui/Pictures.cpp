@@ -39,9 +39,21 @@ QIcon ActionPicture(int number)
     AssertionFailed("number names an action picture");
 }
 
-QIcon RowPicture()
+QIcon RowPicture(RowState state)
 {
-    return Load(QStringLiteral("event"));
+    switch (state) {
+    case RowState::Idle:
+        return Load(QStringLiteral("event"));
+    case RowState::RecordingVox:
+        return Load(QStringLiteral("event-vox"));
+    case RowState::RecordingContinuous:
+        return Load(QStringLiteral("event-continuous"));
+    case RowState::Never:
+        return Load(QStringLiteral("event-never"));
+    case RowState::Damaged:
+        return Load(QStringLiteral("event-damaged"));
+    }
+    AssertionFailed("state names a row picture");
 }
 
 QIcon OverlapPicture()

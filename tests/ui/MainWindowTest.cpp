@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -715,6 +716,35 @@ private slots:
         delete form;
     }
 
+    // The default window shows all five columns whole, a date-time in full
+    // included, also with a scroll bar beside them; the last column takes the
+    // room of a wider window.
+    void columnsFitTheWindow()
+    {
+        std::vector<TSchEvent> events;
+        for (int i = 0; i < 30; ++i)
+            events.push_back(Daily("Event " + std::to_string(i), i % 4));
+        WindowFiles world(IniText(4), events);
+        QPointer<TMainForm> form = world.NewWindow();
+        form->show();
+        QTreeView& list = *form->Form().ListView;
+        QHeaderView& header = *list.header();
+        const int last = ScheduleList::ColumnNextEvent;
+        const auto rightEdge = [&] { return header.sectionViewportPosition(last) + header.sectionSize(last); };
+        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+        QTRY_COMPARE(rightEdge(), list.viewport()->width());
+        const int moment = list.fontMetrics().horizontalAdvance("28.12.2088 23:58:58");
+        for (const int column : {ScheduleList::ColumnLastEvent, ScheduleList::ColumnNextEvent})
+            QVERIFY(header.sectionSize(column) > moment);
+        QVERIFY(header.sectionSize(ScheduleList::ColumnName) >= 100);
+
+        const int lastWidth = header.sectionSize(last);
+        form->resize(900, 460);
+        QTRY_COMPARE(rightEdge(), list.viewport()->width());
+        QCOMPARE(header.sectionSize(last), lastWidth + 300);
+        delete form;
+    }
+
     void menusAndToolBar()
     {
         WindowFiles world(IniText(1), {});
@@ -728,17 +758,18 @@ private slots:
             bool checked;
             bool picture;
         } actions[] = {
-            {ui.aFileExit, "E&xit", "Exit Korvane", "Alt+X", false, true},
+            {ui.aFileSave, "&Save", "Save", "Ctrl+S", false, false},
+            {ui.aFileExit, "E&xit", "Exit", "Alt+X", false, true},
             {ui.aViewLarge, "Large &Icons", "Large Icons View", "", false, false},
             {ui.aViewSmall, "&Small Icons", "Small Icons View", "", false, false},
             {ui.aViewList, "&List", "List View", "", false, false},
             {ui.aViewDetails, "&Details", "Details View", "", true, false},
             {ui.aViewStatusBar, "Status&Bar", "Switch StatusBar", "", true, false},
             {ui.aSettingsOptions, "&Options", "Options", "", false, false},
-            {ui.aTaskNew, "New Task", "New Task", "Ins", false, true},
-            {ui.aTaskDelete, "Delete Task", "Delete Task", "", false, true},
-            {ui.aTaskOptions, "Properties", "Task Options", "", false, true},
-            {ui.aHelpAbout, "About", "About Korvane", "", false, false},
+            {ui.aTaskNew, "&New Task", "New Task", "Ins", false, true},
+            {ui.aTaskDelete, "&Delete Task", "Delete Task", "Del", false, true},
+            {ui.aTaskOptions, "&Properties", "Properties", "", false, true},
+            {ui.aHelpAbout, "&About", "About Korvane", "", false, false},
             {ui.aViewRefresh, "&Refresh", "Refresh View", "F5", false, false},
         };
         for (const auto& a : actions) {
@@ -752,15 +783,15 @@ private slots:
         for (QAction* menu : ui.MainMenu->actions())
             if (menu->isVisible())
                 menus << menu->text();
-        QCOMPARE(menus, (QStringList{"&File", "&View", "Settings", "&Task"}));
+        QCOMPARE(menus, (QStringList{"&File", "&View", "&Settings", "&Task"}));
         QVERIFY(form->actions().contains(ui.aViewRefresh));
 
         QStringList tools;
         for (QAction* tool : ui.ToolBar->actions())
             tools << (tool->isSeparator() ? "|" : tool->text().isEmpty() ? "Views" : tool->text());
-        QCOMPARE(tools, (QStringList{"New Task", "Delete Task", "|", "Properties", "|", "Views", "|", "E&xit"}));
+        QCOMPARE(tools, (QStringList{"&New Task", "&Delete Task", "|", "&Properties", "|", "Views", "|", "E&xit"}));
         auto* views = ui.ToolBar->findChild<QToolButton*>("tbViewStyle");
-        QCOMPARE(views->toolTip(), QString("Switch View Mode"));
+        QCOMPARE(views->toolTip(), QString("View"));
         QCOMPARE(views->menu()->actions(), ui.ViewStyles->actions());
         delete form;
     }

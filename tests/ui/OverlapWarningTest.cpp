@@ -84,7 +84,8 @@ std::string ShownTooltip(TMainForm& form, const std::string& caption, int column
 }
 
 // What every row shows: its picture is the warning exactly when its tooltip
-// holds `expected` (one line per overlap); rows not named have neither.
+// holds `expected` (one line per overlap); rows not named have neither, and
+// are idle whenever they are checked.
 void CheckRows(TMainForm& form, const std::map<std::string, std::vector<std::string>>& expected)
 {
     for (const QString& caption : Captions(form)) {
@@ -96,7 +97,7 @@ void CheckRows(TMainForm& form, const std::map<std::string, std::vector<std::str
                 lines += (lines.empty() ? "" : "\n") + line;
         const QModelIndex index = form.EventModel().index(RowNamed(form, name).position, ScheduleList::ColumnName);
         const QImage shown = Picture(qvariant_cast<QIcon>(index.data(Qt::DecorationRole)));
-        QVERIFY2(shown == Picture(lines.empty() ? RowPicture() : OverlapPicture()), name.c_str());
+        QVERIFY2(shown == Picture(lines.empty() ? RowPicture(RowState::Idle) : OverlapPicture()), name.c_str());
         QCOMPARE(ShownTooltip(form, name, ScheduleList::ColumnName), lines);
         QCOMPARE(ShownTooltip(form, name, ScheduleList::ColumnNextEvent), lines);
     }
