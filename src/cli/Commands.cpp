@@ -3,7 +3,7 @@
 #include "cli/IniHints.h"
 #include "cli/Moment.h"
 #include "cli/Output.h"
-#include "cli/RunEnd.h"
+#include "preview/RunEnd.h"
 #include "history/SwitchJournal.h"
 #include "loggerconfig/LoggerIniFile.h"
 #include "options/Options.h"

@@ -98,4 +98,9 @@ RealTime RealTimeOf(SerialDateTime wallReading)
     return guess - UtcOffsetAt(guess);
 }
 
+RealTime RealTimeNow()
+{
+    return RealTimeOf(CurrentClock().Now());
+}
+
 } // namespace korvane

@@ -31,6 +31,10 @@ struct ClockChange {
 // The clock changes with from < at <= to, by the time zone in force.
 std::vector<ClockChange> ClockChangesBetween(RealTime from, RealTime to);
 
+// The clock in force (CurrentClock) as a real moment, for what is laid out
+// in real time.
+RealTime RealTimeNow();
+
 // The first real moment at which the wall clock reads `wall` or later: in an
 // hour that is lived twice the first time, in an hour that the clock skips
 // the moment it skips to.

@@ -1,6 +1,5 @@
 #include "ui/Main.h"
 
-#include "platform/Clock.h"
 #include "preview/WallClock.h"
 #include "ui/OverlapWarnings.h"
 
@@ -10,13 +9,13 @@ namespace korvane {
 
 void TMainForm::RefreshOverlaps()
 {
-    if (m_OverlapPreview.Refresh(Events(), RealTimeOf(CurrentClock().Now())))
+    if (m_OverlapPreview.Refresh(Events(), RealTimeNow()))
         m_List->SetOverlapWarnings(FindOverlapWarnings(m_OverlapPreview, Events().Format()));
 }
 
 void TMainForm::RecomputeOverlaps()
 {
-    m_OverlapPreview.RefreshNow(Events(), RealTimeOf(CurrentClock().Now()));
+    m_OverlapPreview.RefreshNow(Events(), RealTimeNow());
     m_List->SetOverlapWarnings(FindOverlapWarnings(m_OverlapPreview, Events().Format()));
 }
 

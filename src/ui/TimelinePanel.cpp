@@ -1,6 +1,5 @@
 #include "ui/TimelinePanel.h"
 
-#include "platform/Clock.h"
 #include "preview/WallClock.h"
 #include "ui/TimelinePalette.h"
 #include "ui/TimelineView.h"
@@ -120,7 +119,7 @@ TimelinePanel::TimelinePanel(const ScheduleList& list, const DateTimeFormat& for
 
 void TimelinePanel::Tick()
 {
-    m_View->Tick(RealTimeOf(CurrentClock().Now()));
+    m_View->Tick(RealTimeNow());
 }
 
 int TimelinePanel::FittingHeight() const
@@ -130,7 +129,7 @@ int TimelinePanel::FittingHeight() const
 
 void TimelinePanel::ShowNow()
 {
-    m_View->ShowNow(RealTimeOf(CurrentClock().Now()));
+    m_View->ShowNow(RealTimeNow());
 }
 
 } // namespace korvane

@@ -1,4 +1,4 @@
-#include "cli/RunEnd.h"
+#include "preview/RunEnd.h"
 
 #include "preview/EventChanges.h"
 #include "preview/WallClock.h"
